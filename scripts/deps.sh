@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Karvo needs on Debian 12 (or Ubuntu), only
+# what is missing. Runs apt-get as root, through sudo otherwise.
+set -euo pipefail
+
+runtime=(
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+    libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xkb-dev
+    libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev
+    libcanberra-dev libdeflate-dev libtesseract-dev tesseract-ocr-eng
+    cmake ninja-build g++ pkg-config
+)
+testing=(
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool xclip x11-xserver-utils x11-utils
+    x11-apps dbus dbus-x11 openbox clang-format procps
+)
+
+want=("${runtime[@]}")
+if [[ "${1:-}" == "--test" ]]; then
+    want+=("${testing[@]}")
+fi
+
+missing=()
+for pkg in "${want[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -ne 0 ]] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+namespace karvo {
+
+class OverlayController;
+class InstanceServer;
+
+// The resident instance: owns the capture controller and answers forwarded requests.
+class Application final : public QObject {
+    Q_OBJECT
+public:
+    Application();
+    ~Application() override;
+
+    bool start(QString* error);
+    void run(const Command& command);
+    std::string handleRequest(const std::string& line);
+
+    OverlayController& controller() { return *controller_; }
+
+private:
+    std::unique_ptr<OverlayController> controller_;
+    InstanceServer* server_ = nullptr;
+};
+
+} // namespace karvo

@@ -1,0 +1,95 @@
+#include "app/CommandLine.h"
+
+namespace karvo {
+namespace {
+
+Command usageError(std::string message) {
+    Command c;
+    c.kind = Command::Kind::usageError;
+    c.error = std::move(message);
+    return c;
+}
+
+} // namespace
+
+const char* usageText() {
+    return "Usage: karvo [command]\n"
+           "\n"
+           "Commands:\n"
+           "  (none)                          start Karvo, or open the running one's settings\n"
+           "  capture [--mode normal|image|text]\n"
+           "                                  start a capture in the running instance\n"
+           "  quit                            end the running instance\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help                      show this help\n"
+           "  -v, --version                   show the version\n";
+}
+
+Command parseCommandLine(const std::vector<std::string>& args) {
+    Command c;
+    size_t i = 0;
+    if (i < args.size()) {
+        const std::string& first = args[i];
+        if (first == "-h" || first == "--help") {
+            c.kind = Command::Kind::help;
+            return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
+        }
+        if (first == "-v" || first == "--version") {
+            c.kind = Command::Kind::version;
+            return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
+        }
+        if (first == "quit") {
+            c.kind = Command::Kind::quit;
+            return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
+        }
+        if (first != "capture")
+            return usageError(first.starts_with('-') ? "unknown option: " + first
+                                                     : "unknown command: " + first);
+        c.kind = Command::Kind::capture;
+        for (i = 1; i < args.size(); ++i) {
+            std::string arg = args[i];
+            std::string value;
+            if (arg == "--mode" || arg == "-m") {
+                if (i + 1 >= args.size())
+                    return usageError("--mode needs a value: normal, image or text");
+                value = args[++i];
+            } else if (arg.starts_with("--mode=")) {
+                value = arg.substr(7);
+            } else {
+                return usageError(arg.starts_with('-') ? "unknown option: " + arg
+                                                       : "unexpected argument: " + arg);
+            }
+            const auto mode = captureModeFromName(value);
+            if (!mode)
+                return usageError("unknown mode: " + value + " (use normal, image or text)");
+            c.mode = *mode;
+        }
+    }
+    return c;
+}
+
+std::string Command::wireForm() const {
+    switch (kind) {
+    case Kind::capture:
+        return std::string("capture ") + captureModeName(mode);
+    case Kind::quit:
+        return "quit";
+    default:
+        return "reopen";
+    }
+}
+
+Command parseWireCommand(const std::string& line) {
+    if (line == "quit")
+        return parseCommandLine({"quit"});
+    if (line == "reopen")
+        return Command{};
+    if (line.starts_with("capture ")) {
+        const Command c = parseCommandLine({"capture", "--mode", line.substr(8)});
+        return c;
+    }
+    return usageError("unknown request: " + line);
+}
+
+} // namespace karvo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/CaptureMode.h"
+
+#include <string>
+#include <vector>
+
+namespace karvo {
+
+// What one `karvo` invocation asks for. Parsed without Qt: the forwarding process must not
+// pay for building a GUI.
+struct Command {
+    enum class Kind { reopen, capture, quit, version, help, usageError };
+    Kind kind = Kind::reopen;
+    CaptureMode mode = CaptureMode::normal;
+    std::string error; // for usageError
+
+    // The line sent to the running instance ("capture image", "quit", "reopen").
+    std::string wireForm() const;
+};
+
+Command parseCommandLine(const std::vector<std::string>& args);
+Command parseWireCommand(const std::string& line);
+const char* usageText();
+
+} // namespace karvo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/CaptureMode.h"
+#include "core/DisplayScreen.h"
+#include "core/SelectionCallbacks.h"
+#include "core/TextRegion.h"
+
+#include <QImage>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+
+namespace karvo {
+
+// What the controller needs of one display's overlay; OverlayWindow is the real one.
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+
+    DisplayScreen targetScreen;
+    CaptureMode captureMode = CaptureMode::normal;
+    SelectionCallbacks callbacks;
+
+    virtual void setViewCaptureMode(CaptureMode mode) = 0;
+    virtual void orderFrontRegardless() = 0; // map above everything, without taking focus
+    virtual void display() = 0;              // draw now
+    virtual void makeKeyAndOrderFront() = 0; // take the keyboard
+    virtual void resignKey() = 0;            // give the keyboard back
+    virtual void orderOut() = 0;
+    virtual void showTextRegions(const TextRegions& regions) = 0;
+};
+
+// Makes the overlay of one display: its frozen image and the display's frame.
+using OverlayFactory =
+    std::function<std::unique_ptr<Overlay>(const QImage& image, const DisplayScreen& screen)>;
+
+} // namespace karvo

@@ -1,0 +1,179 @@
+#include "capture/OverlayController.h"
+
+#include "core/CrossCursor.h"
+#include "core/Geometry.h"
+#include "core/Log.h"
+
+#include <QPointer>
+#include <QStringBuilder>
+
+namespace karvo {
+
+OverlayController::OverlayController(CaptureEnvironment environment, QObject* parent)
+    : QObject(parent), env_(std::move(environment)) {}
+
+OverlayController::~OverlayController() = default;
+
+void OverlayController::beginCapture(CaptureMode mode) {
+    if (isCapturing_ || !overlayWindows_.empty())
+        return;
+    if (!env_.permission->hasScreenRecordingPermission()) {
+        fire(env_.showPermissionWindow);
+        return;
+    }
+    isCapturing_ = true;
+    captureMode_ = mode;
+    const std::uint64_t generation = ++generation_;
+
+    const QList<DisplayScreen> screens = env_.screens->screens();
+    const QPointF pointer = env_.screens->pointerPosition();
+    std::optional<DisplayScreen> start;
+    for (const DisplayScreen& s : screens) {
+        if (s.frame.contains(pointer)) {
+            start = s;
+            break;
+        }
+    }
+    if (!start)
+        start = env_.screens->mainScreen();
+    if (!start && !screens.isEmpty())
+        start = screens.first();
+    if (!start) {
+        // No display at all: there is nothing to freeze.
+        printLine(QStringLiteral("Failed to capture cursor's screen"));
+        isCapturing_ = false;
+        return;
+    }
+
+    QPointer<OverlayController> self(this);
+    env_.capture->fetchShareableContent().then(
+        this, [self, generation, start = *start, screens](std::optional<ShareableContent> content) {
+            if (!self || !self->isCurrent(generation))
+                return;
+            if (!content || content->displays.isEmpty()) {
+                printLine(QStringLiteral(
+                    "Failed to get shareable content - check screen recording permission"));
+                self->isCapturing_ = false;
+                return;
+            }
+            self->env_.capture->captureDisplay(start, content, {})
+                .then(self.data(), [self, generation, content, start,
+                                    screens](std::optional<CapturedDisplay> display) {
+                    if (!self || !self->isCurrent(generation))
+                        return;
+                    if (!display) {
+                        printLine(QStringLiteral("Failed to capture cursor's screen"));
+                        self->isCapturing_ = false;
+                        return;
+                    }
+                    self->openFirstOverlay(generation, std::move(*display), content, start,
+                                           screens);
+                });
+        });
+}
+
+void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
+                                         const std::optional<ShareableContent>& content,
+                                         const DisplayScreen& start,
+                                         const QList<DisplayScreen>& screens) {
+    addOverlay(std::move(display));
+    Overlay* first = overlayWindows_.back().get();
+    fire(env_.firstOverlayShown);
+
+    previousApp_ = env_.activation->frontmostWindow();
+    first->makeKeyAndOrderFront();
+
+    env_.cursor->push(crossCursor());
+    env_.cursor->set(crossCursor());
+    cursorPushed_ = true;
+    QPointer<OverlayController> self(this);
+    for (int ms = 10; ms <= 150; ms += 20) {
+        env_.scheduler->singleShot(ms, this, [self] {
+            if (self)
+                self->env_.cursor->set(crossCursor());
+        });
+    }
+
+    for (const DisplayScreen& screen : screens) {
+        if (screen == start)
+            continue;
+        env_.capture->captureDisplay(screen, content, {})
+            .then(this, [self, generation](std::optional<CapturedDisplay> other) {
+                // A result for an ended or newer capture is dropped: no overlay, no state.
+                if (!self || !self->isCurrent(generation) || !other)
+                    return;
+                self->addOverlay(std::move(*other));
+            });
+    }
+}
+
+void OverlayController::addOverlay(CapturedDisplay display) {
+    auto window = makeOverlayWindow(display);
+    capturedDisplays_.push_back(std::move(display));
+    window->orderFrontRegardless();
+    window->display();
+    overlayWindows_.push_back(std::move(window));
+}
+
+std::unique_ptr<Overlay> OverlayController::makeOverlayWindow(const CapturedDisplay& display) {
+    std::unique_ptr<Overlay> window = env_.makeOverlay(display.screenshot, display.screen);
+    window->targetScreen = display.screen;
+    window->captureMode = captureMode_;
+    window->setViewCaptureMode(captureMode_);
+
+    QPointer<OverlayController> self(this);
+    const DisplayScreen screen = display.screen;
+    auto& cb = window->callbacks;
+    cb.onCancel = [self] {
+        if (self)
+            self->endCapture();
+    };
+    cb.onSelectionComplete = [self, screen](const QRectF& r) {
+        if (self)
+            self->selectionFinished(r, screen);
+    };
+    cb.onCopyImage = [self, screen](const QRectF&) { (void)self; (void)screen; };
+    cb.onCopyAnnotatedImage = [self](const QImage&) { (void)self; };
+    cb.onCopyAllText = [self] { (void)self; };
+    cb.onCopySelectedText = [self](const TextRegions&) { (void)self; };
+    cb.onSaveImage = [self, screen](const QRectF&) { (void)self; (void)screen; };
+    cb.onSaveAnnotatedImage = [self](const QImage&) { (void)self; };
+    return window;
+}
+
+void OverlayController::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
+    selectedRect = rect;
+    selectedScreen = screen;
+    printLine(QStringLiteral("Selection complete: ") % geom::formatRect(rect) %
+              QStringLiteral(" on screen ") % screen.name);
+}
+
+void OverlayController::endCapture() {
+    if (cursorPushed_) {
+        env_.cursor->pop();
+        cursorPushed_ = false;
+    }
+    // Let go of the keyboard before handing the focus back.
+    auto windows = std::make_shared<std::vector<std::unique_ptr<Overlay>>>(
+        std::move(overlayWindows_));
+    overlayWindows_.clear();
+    for (auto& w : *windows)
+        w->resignKey();
+    if (previousApp_) {
+        env_.activation->activate(*previousApp_);
+        previousApp_.reset();
+    }
+    env_.scheduler->singleShot(20, this, [windows] {
+        for (auto& w : *windows)
+            w->orderOut();
+    });
+    capturedDisplays_.clear();
+    selectedRect.reset();
+    selectedScreen.reset();
+    isCapturing_ = false;
+    detectedTextRegions.clear();
+    captureMode_ = CaptureMode::normal;
+    ++generation_;
+}
+
+} // namespace karvo

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Permission.h"
+
+namespace karvo {
+
+// X11 lets every client read the root window: the answer is always yes and there is no
+// settings page to open.
+class PermissionManager final : public ScreenRecordingPermission {
+public:
+    static PermissionManager& shared();
+    bool hasScreenRecordingPermission() const override { return true; }
+    void openScreenRecordingSettings() override {}
+};
+
+} // namespace karvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "capture/DisplayCaptureService.h"
+#include "platform/DisplayCapturer.h"
+
+namespace karvo {
+
+// Freezes one display at its full pixel size without the pointer: the window system's
+// still-image facility first, the toolkit's screen grab when that fails.
+class ScreenshotService final : public DisplayCaptureService {
+public:
+    explicit ScreenshotService(DisplayCapturer& capturer);
+    static ScreenshotService& shared();
+
+    QFuture<std::optional<ShareableContent>> fetchShareableContent() override;
+    QFuture<std::optional<CapturedDisplay>>
+    captureDisplay(const DisplayScreen& screen, const std::optional<ShareableContent>& content,
+                   const QList<quint32>& excludedWindows) override;
+
+    // The same work, on the calling thread.
+    std::optional<CapturedDisplay> captureDisplayNow(const DisplayScreen& screen,
+                                                     std::optional<ShareableContent> content,
+                                                     const QList<quint32>& excludedWindows);
+    std::optional<CapturedDisplay> captureWithWindowList(const DisplayScreen& screen,
+                                                         const QList<quint32>& excludedWindows);
+
+private:
+    DisplayCapturer& capturer_;
+};
+
+} // namespace karvo

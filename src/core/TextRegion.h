@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QList>
+
+namespace karvo {
+
+// One recognized word. The box is normalized to the recognized image: 0..1 on both axes,
+// origin at the lower-left corner, y up.
+struct TextRegion {
+    QString text;
+    QRectF boundingBox;
+
+    friend bool operator==(const TextRegion&, const TextRegion&) = default;
+};
+
+using TextRegions = QList<TextRegion>;
+
+} // namespace karvo
