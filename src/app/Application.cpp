@@ -75,8 +75,8 @@ Application::Application() {
 Application::~Application() = default;
 
 bool Application::start(QString* error) {
-    server_ = new InstanceServer([this](const std::string& line) { return handleRequest(line); },
-                                 this);
+    server_ =
+        new InstanceServer([this](const std::string& line) { return handleRequest(line); }, this);
     if (!server_->listen(error))
         return false;
     // The application id names us on the session bus too, where there is one.

@@ -77,7 +77,9 @@ InstanceLock::~InstanceLock() {
         close(fd_);
 }
 
-bool InstanceLock::tryAcquire() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+bool InstanceLock::tryAcquire() {
+    return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
 
 bool InstanceLock::waitAndAcquire(int timeoutMs) {
     for (int waited = 0; waited < timeoutMs; waited += 10) {
@@ -111,8 +113,8 @@ void InstanceServer::acceptConnection() {
         // Only the same user may drive the instance, whatever the socket's mode says.
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                       &cred, &len) != 0 ||
+        if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred,
+                       &len) != 0 ||
             cred.uid != getuid()) {
             socket->abort();
             socket->deleteLater();

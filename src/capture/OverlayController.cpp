@@ -46,30 +46,29 @@ void OverlayController::beginCapture(CaptureMode mode) {
     }
 
     QPointer<OverlayController> self(this);
-    env_.capture->fetchShareableContent().then(
-        this, [self, generation, start = *start, screens](std::optional<ShareableContent> content) {
-            if (!self || !self->isCurrent(generation))
-                return;
-            if (!content || content->displays.isEmpty()) {
-                printLine(QStringLiteral(
-                    "Failed to get shareable content - check screen recording permission"));
-                self->isCapturing_ = false;
-                return;
-            }
-            self->env_.capture->captureDisplay(start, content, {})
-                .then(self.data(), [self, generation, content, start,
-                                    screens](std::optional<CapturedDisplay> display) {
-                    if (!self || !self->isCurrent(generation))
-                        return;
-                    if (!display) {
-                        printLine(QStringLiteral("Failed to capture cursor's screen"));
-                        self->isCapturing_ = false;
-                        return;
-                    }
-                    self->openFirstOverlay(generation, std::move(*display), content, start,
-                                           screens);
-                });
-        });
+    env_.capture->fetchShareableContent().then(this, [self, generation, start = *start, screens](
+                                                         std::optional<ShareableContent> content) {
+        if (!self || !self->isCurrent(generation))
+            return;
+        if (!content || content->displays.isEmpty()) {
+            printLine(QStringLiteral(
+                "Failed to get shareable content - check screen recording permission"));
+            self->isCapturing_ = false;
+            return;
+        }
+        self->env_.capture->captureDisplay(start, content, {})
+            .then(self.data(), [self, generation, content, start,
+                                screens](std::optional<CapturedDisplay> display) {
+                if (!self || !self->isCurrent(generation))
+                    return;
+                if (!display) {
+                    printLine(QStringLiteral("Failed to capture cursor's screen"));
+                    self->isCapturing_ = false;
+                    return;
+                }
+                self->openFirstOverlay(generation, std::move(*display), content, start, screens);
+            });
+    });
 }
 
 void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
@@ -132,11 +131,17 @@ std::unique_ptr<Overlay> OverlayController::makeOverlayWindow(const CapturedDisp
         if (self)
             self->selectionFinished(r, screen);
     };
-    cb.onCopyImage = [self, screen](const QRectF&) { (void)self; (void)screen; };
+    cb.onCopyImage = [self, screen](const QRectF&) {
+        (void)self;
+        (void)screen;
+    };
     cb.onCopyAnnotatedImage = [self](const QImage&) { (void)self; };
     cb.onCopyAllText = [self] { (void)self; };
     cb.onCopySelectedText = [self](const TextRegions&) { (void)self; };
-    cb.onSaveImage = [self, screen](const QRectF&) { (void)self; (void)screen; };
+    cb.onSaveImage = [self, screen](const QRectF&) {
+        (void)self;
+        (void)screen;
+    };
     cb.onSaveAnnotatedImage = [self](const QImage&) { (void)self; };
     return window;
 }
@@ -154,8 +159,8 @@ void OverlayController::endCapture() {
         cursorPushed_ = false;
     }
     // Let go of the keyboard before handing the focus back.
-    auto windows = std::make_shared<std::vector<std::unique_ptr<Overlay>>>(
-        std::move(overlayWindows_));
+    auto windows =
+        std::make_shared<std::vector<std::unique_ptr<Overlay>>>(std::move(overlayWindows_));
     overlayWindows_.clear();
     for (auto& w : *windows)
         w->resignKey();

@@ -33,14 +33,38 @@ OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen)
     // The view reports to the window, the window to whoever installed its callbacks.
     QPointer<OverlayWindow> self(this);
     auto& v = selectionView_->callbacks;
-    v.onCancel = [self] { if (self) fire(self->callbacks.onCancel); };
-    v.onSelectionComplete = [self](const QRectF& r) { if (self) fire(self->callbacks.onSelectionComplete, r); };
-    v.onCopyImage = [self](const QRectF& r) { if (self) fire(self->callbacks.onCopyImage, r); };
-    v.onCopyAnnotatedImage = [self](const QImage& i) { if (self) fire(self->callbacks.onCopyAnnotatedImage, i); };
-    v.onCopyAllText = [self] { if (self) fire(self->callbacks.onCopyAllText); };
-    v.onCopySelectedText = [self](const TextRegions& t) { if (self) fire(self->callbacks.onCopySelectedText, t); };
-    v.onSaveImage = [self](const QRectF& r) { if (self) fire(self->callbacks.onSaveImage, r); };
-    v.onSaveAnnotatedImage = [self](const QImage& i) { if (self) fire(self->callbacks.onSaveAnnotatedImage, i); };
+    v.onCancel = [self] {
+        if (self)
+            fire(self->callbacks.onCancel);
+    };
+    v.onSelectionComplete = [self](const QRectF& r) {
+        if (self)
+            fire(self->callbacks.onSelectionComplete, r);
+    };
+    v.onCopyImage = [self](const QRectF& r) {
+        if (self)
+            fire(self->callbacks.onCopyImage, r);
+    };
+    v.onCopyAnnotatedImage = [self](const QImage& i) {
+        if (self)
+            fire(self->callbacks.onCopyAnnotatedImage, i);
+    };
+    v.onCopyAllText = [self] {
+        if (self)
+            fire(self->callbacks.onCopyAllText);
+    };
+    v.onCopySelectedText = [self](const TextRegions& t) {
+        if (self)
+            fire(self->callbacks.onCopySelectedText, t);
+    };
+    v.onSaveImage = [self](const QRectF& r) {
+        if (self)
+            fire(self->callbacks.onSaveImage, r);
+    };
+    v.onSaveAnnotatedImage = [self](const QImage& i) {
+        if (self)
+            fire(self->callbacks.onSaveAnnotatedImage, i);
+    };
     targetScreen = screen;
 }
 
@@ -60,7 +84,9 @@ void OverlayWindow::orderFrontRegardless() {
     raise();
 }
 
-void OverlayWindow::display() { repaint(); }
+void OverlayWindow::display() {
+    repaint();
+}
 
 void OverlayWindow::makeKeyAndOrderFront() {
     raise();
@@ -73,7 +99,9 @@ void OverlayWindow::makeKeyAndOrderFront() {
     setCursor(crossCursor());
 }
 
-void OverlayWindow::resignKey() { releaseKeyboard(); }
+void OverlayWindow::resignKey() {
+    releaseKeyboard();
+}
 
 void OverlayWindow::orderOut() {
     releaseKeyboard();

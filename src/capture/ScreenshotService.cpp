@@ -68,8 +68,8 @@ ScreenshotService::captureDisplayNow(const DisplayScreen& screen,
     return CapturedDisplay{screen, *it, frame.image};
 }
 
-std::optional<CapturedDisplay>
-ScreenshotService::captureWithWindowList(const DisplayScreen& screen, const QList<quint32>&) {
+std::optional<CapturedDisplay> ScreenshotService::captureWithWindowList(const DisplayScreen& screen,
+                                                                        const QList<quint32>&) {
     QImage image = capturer_.grabFallback(screen);
     if (image.isNull()) {
         printLine(QStringLiteral("Failed to capture screen via fallback"));

@@ -12,7 +12,7 @@ namespace karvo {
 // name), which is what the platform's screen equality compares on X11.
 struct DisplayScreen {
     QString name;
-    QRectF frame;   // global points, Qt's top-left origin
+    QRectF frame; // global points, Qt's top-left origin
     double scale = 1.0;
     QPointer<QScreen> qscreen; // absent in tests and after a display vanished
 

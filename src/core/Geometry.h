@@ -11,12 +11,24 @@
 // width()/height() may be negative after a mirrored resize, so read extents through these.
 namespace karvo::geom {
 
-inline double minX(const QRectF& r) { return std::min(r.x(), r.x() + r.width()); }
-inline double maxX(const QRectF& r) { return std::max(r.x(), r.x() + r.width()); }
-inline double minY(const QRectF& r) { return std::min(r.y(), r.y() + r.height()); }
-inline double maxY(const QRectF& r) { return std::max(r.y(), r.y() + r.height()); }
-inline double midX(const QRectF& r) { return r.x() + r.width() / 2.0; }
-inline double midY(const QRectF& r) { return r.y() + r.height() / 2.0; }
+inline double minX(const QRectF& r) {
+    return std::min(r.x(), r.x() + r.width());
+}
+inline double maxX(const QRectF& r) {
+    return std::max(r.x(), r.x() + r.width());
+}
+inline double minY(const QRectF& r) {
+    return std::min(r.y(), r.y() + r.height());
+}
+inline double maxY(const QRectF& r) {
+    return std::max(r.y(), r.y() + r.height());
+}
+inline double midX(const QRectF& r) {
+    return r.x() + r.width() / 2.0;
+}
+inline double midY(const QRectF& r) {
+    return r.y() + r.height() / 2.0;
+}
 
 // Min/max form with positive size.
 inline QRectF standardized(const QRectF& r) {

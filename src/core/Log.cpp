@@ -23,6 +23,8 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
-void setLineSink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+void setLineSink(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}
 
 } // namespace karvo

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 #include <QString>
-#include <QList>
 
 namespace karvo {
 

@@ -16,8 +16,8 @@ private:
 };
 
 void ManualScheduler::singleShot(int ms, QObject* context, std::function<void()> fn) {
-    entries_.push_back({now_ + ms, 0, order_++, context, std::move(fn),
-                        std::make_shared<bool>(true)});
+    entries_.push_back(
+        {now_ + ms, 0, order_++, context, std::move(fn), std::make_shared<bool>(true)});
 }
 
 std::unique_ptr<RepeatingTimer> ManualScheduler::repeating(int ms, QObject* context,
@@ -50,9 +50,8 @@ void ManualScheduler::advance(int ms) {
 }
 
 int ManualScheduler::pendingCount() const {
-    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
-        return *e.alive && e.context;
-    }));
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(),
+                                          [](const Entry& e) { return *e.alive && e.context; }));
 }
 
 } // namespace karvo::test

@@ -68,12 +68,12 @@ bool hasEwmhWindowManager() {
     if (!check || *check == 0)
         return false;
     // A window manager that died leaves the property behind; its check window is gone.
-    auto* attrs =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *check), nullptr);
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *check), nullptr);
     if (!attrs)
         return false;
     std::free(attrs);
-    return atomListProperty(rootWindow(), atom("_NET_SUPPORTED")).contains(atom("_NET_ACTIVE_WINDOW"));
+    return atomListProperty(rootWindow(), atom("_NET_SUPPORTED"))
+        .contains(atom("_NET_ACTIVE_WINDOW"));
 }
 
 } // namespace karvo::x11

@@ -176,8 +176,7 @@ FrameResult X11DisplayCapturer::captureFrame(const DisplayTarget& display, QSize
         std::free(err);
         return {QImage(), QStringLiteral("X error %1 in GetImage").arg(code)};
     }
-    QImage image(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
-                 format);
+    QImage image(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4, format);
     QImage copy = image.copy();
     std::free(reply);
     return {copy, QString()};

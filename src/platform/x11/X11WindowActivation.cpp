@@ -30,8 +30,7 @@ void X11WindowActivation::activate(std::uint32_t window) {
     xcb_connection_t* c = x11::connection();
     if (!c)
         return;
-    auto* attrs =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     if (!attrs)
         return; // the window went away during the capture
     const bool viewable = attrs->map_state == XCB_MAP_STATE_VIEWABLE;

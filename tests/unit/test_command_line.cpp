@@ -1,0 +1,65 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace karvo;
+using Kind = Command::Kind;
+
+namespace {
+
+struct Row {
+    std::vector<std::string> args;
+    Kind kind;
+    CaptureMode mode = CaptureMode::normal;
+};
+
+TEST(CommandLine, ParsesEveryFormAndRejectsTheRest) {
+    const std::vector<Row> rows = {
+        {{}, Kind::reopen},
+        {{"capture"}, Kind::capture, CaptureMode::normal},
+        {{"capture", "--mode", "image"}, Kind::capture, CaptureMode::copyImage},
+        {{"capture", "--mode=text"}, Kind::capture, CaptureMode::copyText},
+        {{"capture", "-m", "normal"}, Kind::capture, CaptureMode::normal},
+        {{"quit"}, Kind::quit},
+        {{"--version"}, Kind::version},
+        {{"-h"}, Kind::help},
+        {{"capture", "--mode"}, Kind::usageError},
+        {{"capture", "--mode", "video"}, Kind::usageError},
+        {{"capture", "--fast"}, Kind::usageError},
+        {{"capture", "now"}, Kind::usageError},
+        {{"--bogus"}, Kind::usageError},
+        {{"snap"}, Kind::usageError},
+        {{"quit", "now"}, Kind::usageError},
+    };
+    for (const Row& row : rows) {
+        std::string joined;
+        for (const auto& a : row.args)
+            joined += a + " ";
+        SCOPED_TRACE(joined);
+        const Command c = parseCommandLine(row.args);
+        EXPECT_EQ(c.kind, row.kind);
+        if (row.kind == Kind::capture) {
+            EXPECT_EQ(c.mode, row.mode);
+        }
+        if (row.kind == Kind::usageError) {
+            EXPECT_FALSE(c.error.empty());
+        }
+    }
+}
+
+TEST(CommandLine, WireFormRoundTripsAndUnknownRequestsAreRefused) {
+    for (CaptureMode mode : {CaptureMode::normal, CaptureMode::copyImage, CaptureMode::copyText}) {
+        Command c;
+        c.kind = Kind::capture;
+        c.mode = mode;
+        const Command back = parseWireCommand(c.wireForm());
+        EXPECT_EQ(back.kind, Kind::capture);
+        EXPECT_EQ(back.mode, mode);
+    }
+    EXPECT_EQ(parseWireCommand("quit").kind, Kind::quit);
+    EXPECT_EQ(parseWireCommand("reopen").kind, Kind::reopen);
+    EXPECT_EQ(parseWireCommand("capture image --extra").kind, Kind::usageError);
+    EXPECT_EQ(parseWireCommand("rm -rf /").kind, Kind::usageError);
+}
+
+} // namespace
