@@ -1,0 +1,413 @@
+#include "editor/Annotation.h"
+
+#include "core/Geometry.h"
+#include "editor/AnnotationColors.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+namespace karvo {
+
+namespace {
+
+// Half the side of a decoration square.
+constexpr double decorationHalfSide = 4.0;
+// Antialiasing may touch the pixel next to an edge.
+constexpr double antialiasMargin = 1.0;
+
+bool samePoint(const QPointF& a, const QPointF& b) {
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+QRectF boxOf(const QPointF& a, const QPointF& b) {
+    return geom::standardized(QRectF(a, b));
+}
+
+// The corners of a y-up box, named as the user sees them.
+struct Corners {
+    QPointF bottomLeft, bottomRight, topLeft, topRight;
+};
+
+Corners cornersOf(const QRectF& r) {
+    const double x0 = geom::minX(r), x1 = geom::maxX(r), y0 = geom::minY(r), y1 = geom::maxY(r);
+    return {QPointF(x0, y0), QPointF(x1, y0), QPointF(x0, y1), QPointF(x1, y1)};
+}
+
+QRectF grown(const QRectF& r, double by) {
+    return r.adjusted(-by, -by, by, by);
+}
+
+QRectF pointsBounds(std::initializer_list<QPointF> points) {
+    const QPointF first = *points.begin();
+    double x0 = first.x(), x1 = first.x(), y0 = first.y(), y1 = first.y();
+    for (const QPointF& p : points) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Blue squares with a white outline, centred on each point, in the given order.
+void drawDecoration(QPainter& painter, std::initializer_list<QPointF> points) {
+    painter.setPen(QPen(systemColor::white, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPointF& p : points) {
+        const QRectF square(p.x() - decorationHalfSide, p.y() - decorationHalfSide,
+                            2 * decorationHalfSide, 2 * decorationHalfSide);
+        painter.fillRect(square, systemColor::blue);
+        painter.drawRect(square);
+    }
+}
+
+QRectF decorationBounds(std::initializer_list<QPointF> points) {
+    return grown(pointsBounds(points), decorationHalfSide + 0.5 + antialiasMargin);
+}
+
+QPen strokePen(const QColor& color, double width) {
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+struct ArrowShape {
+    QPointF shaftEnd;
+    QPointF corner1;
+    QPointF corner2;
+};
+
+// The shaft stops halfway into the head so its round cap hides under the head; on an arrow
+// shorter than half the head it runs backwards past the start.
+ArrowShape arrowShape(const ArrowAnnotation& a) {
+    const QPointF& s = a.startPoint;
+    const QPointF& e = a.endPoint;
+    const double theta = std::atan2(e.y() - s.y(), e.x() - s.x());
+    const double len = a.arrowHeadLength;
+    const double angle = a.arrowHeadAngle;
+    return {
+        QPointF(e.x() - std::cos(theta) * len * 0.5, e.y() - std::sin(theta) * len * 0.5),
+        QPointF(e.x() - len * std::cos(theta - angle), e.y() - len * std::sin(theta - angle)),
+        QPointF(e.x() - len * std::cos(theta + angle), e.y() - len * std::sin(theta + angle)),
+    };
+}
+
+} // namespace
+
+double segmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
+    const QPointF d = b - a;
+    const double lengthSquared = d.x() * d.x() + d.y() * d.y();
+    if (lengthSquared == 0)
+        return std::hypot(p.x() - a.x(), p.y() - a.y());
+    double t = ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / lengthSquared;
+    t = std::max(0.0, std::min(t, 1.0));
+    const QPointF nearest = a + t * d;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+void reshapePoints(QPointF& startPoint, QPointF& endPoint, AnnotationHandle handle,
+                   const QPointF& q) {
+    const QRectF box = boxOf(startPoint, endPoint);
+    const double minX = geom::minX(box), maxX = geom::maxX(box);
+    const double minY = geom::minY(box), maxY = geom::maxY(box);
+    switch (handle) {
+    case AnnotationHandle::start:
+        startPoint = q;
+        break;
+    case AnnotationHandle::end:
+        endPoint = q;
+        break;
+    case AnnotationHandle::topLeft:
+        startPoint = QPointF(q.x(), minY);
+        endPoint = QPointF(maxX, q.y());
+        break;
+    case AnnotationHandle::topRight:
+        startPoint = QPointF(minX, minY);
+        endPoint = q;
+        break;
+    case AnnotationHandle::bottomLeft:
+        startPoint = q;
+        endPoint = QPointF(maxX, maxY);
+        break;
+    case AnnotationHandle::bottomRight:
+        startPoint = QPointF(minX, maxY);
+        endPoint = q;
+        break;
+    }
+}
+
+void AnnotationBase::moveBy(double dx, double dy) {
+    startPoint += QPointF(dx, dy);
+    endPoint += QPointF(dx, dy);
+}
+
+// ---- Arrow
+
+ArrowAnnotation::ArrowAnnotation(const QPointF& start, const QPointF& end, const QColor& c) {
+    startPoint = start;
+    endPoint = end;
+    color = c;
+}
+
+void ArrowAnnotation::draw(QPainter& painter) const {
+    if (samePoint(startPoint, endPoint))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ArrowShape shape = arrowShape(*this);
+    painter.setPen(strokePen(color, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QLineF(startPoint, shape.shaftEnd));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QPointF head[3] = {endPoint, shape.corner1, shape.corner2};
+    painter.drawPolygon(head, 3, Qt::WindingFill);
+    if (isSelected)
+        drawDecoration(painter, {startPoint, endPoint});
+    painter.restore();
+}
+
+bool ArrowAnnotation::hitTest(const QPointF& p, double tolerance) const {
+    return segmentDistance(p, startPoint, endPoint) <= tolerance;
+}
+
+HandlePoints ArrowAnnotation::handles() const {
+    return {{AnnotationHandle::start, startPoint}, {AnnotationHandle::end, endPoint}};
+}
+
+QRectF ArrowAnnotation::bounds() const {
+    if (samePoint(startPoint, endPoint))
+        return {};
+    const ArrowShape shape = arrowShape(*this);
+    QRectF r =
+        grown(pointsBounds({startPoint, endPoint, shape.shaftEnd, shape.corner1, shape.corner2}),
+              lineWidth / 2 + antialiasMargin);
+    if (isSelected)
+        r |= decorationBounds({startPoint, endPoint});
+    return r;
+}
+
+// ---- Line
+
+LineAnnotation::LineAnnotation(const QPointF& start, const QPointF& end, const QColor& c) {
+    startPoint = start;
+    endPoint = end;
+    color = c;
+}
+
+void LineAnnotation::draw(QPainter& painter) const {
+    if (samePoint(startPoint, endPoint))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(strokePen(color, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QLineF(startPoint, endPoint));
+    if (isSelected)
+        drawDecoration(painter, {startPoint, endPoint});
+    painter.restore();
+}
+
+bool LineAnnotation::hitTest(const QPointF& p, double tolerance) const {
+    return segmentDistance(p, startPoint, endPoint) <= tolerance;
+}
+
+HandlePoints LineAnnotation::handles() const {
+    return {{AnnotationHandle::start, startPoint}, {AnnotationHandle::end, endPoint}};
+}
+
+QRectF LineAnnotation::bounds() const {
+    if (samePoint(startPoint, endPoint))
+        return {};
+    QRectF r = grown(pointsBounds({startPoint, endPoint}), lineWidth / 2 + antialiasMargin);
+    if (isSelected)
+        r |= decorationBounds({startPoint, endPoint});
+    return r;
+}
+
+// ---- Rectangle
+
+RectangleAnnotation::RectangleAnnotation(const QPointF& start, const QPointF& end,
+                                         const QColor& c) {
+    startPoint = start;
+    endPoint = end;
+    color = c;
+}
+
+QRectF RectangleAnnotation::box() const {
+    return boxOf(startPoint, endPoint);
+}
+
+void RectangleAnnotation::draw(QPainter& painter) const {
+    if (samePoint(startPoint, endPoint))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(strokePen(color, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    // An explicit closed outline: a rectangle of width or height 0 still strokes as a line.
+    const Corners c = cornersOf(box());
+    const QPointF outline[4] = {c.bottomLeft, c.bottomRight, c.topRight, c.topLeft};
+    painter.drawPolygon(outline, 4);
+    if (isSelected)
+        drawDecoration(painter, {c.bottomLeft, c.bottomRight, c.topLeft, c.topRight});
+    painter.restore();
+}
+
+bool RectangleAnnotation::hitTest(const QPointF& p, double tolerance) const {
+    // The four sides only; the inside is no hit.
+    const Corners c = cornersOf(box());
+    return segmentDistance(p, c.bottomLeft, c.bottomRight) <= tolerance ||
+           segmentDistance(p, c.bottomRight, c.topRight) <= tolerance ||
+           segmentDistance(p, c.topRight, c.topLeft) <= tolerance ||
+           segmentDistance(p, c.topLeft, c.bottomLeft) <= tolerance;
+}
+
+HandlePoints RectangleAnnotation::handles() const {
+    const Corners c = cornersOf(box());
+    return {{AnnotationHandle::bottomLeft, c.bottomLeft},
+            {AnnotationHandle::bottomRight, c.bottomRight},
+            {AnnotationHandle::topLeft, c.topLeft},
+            {AnnotationHandle::topRight, c.topRight}};
+}
+
+QRectF RectangleAnnotation::bounds() const {
+    if (samePoint(startPoint, endPoint))
+        return {};
+    const QRectF b = box();
+    QRectF r = grown(b, lineWidth / 2 + antialiasMargin);
+    if (isSelected)
+        r |= grown(b, decorationHalfSide + 0.5 + antialiasMargin);
+    return r;
+}
+
+// ---- Text
+
+QFont annotationFont(double fontSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Pixel size, because a view point is one device-independent pixel; a point size would
+    // be scaled again by the device's logical DPI.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+TextAnnotation::TextAnnotation(const QPointF& topLeft, const QColor& c, const QString& t) {
+    startPoint = topLeft;
+    endPoint = topLeft;
+    color = c;
+    text = t;
+}
+
+QSizeF TextAnnotation::blockSize() const {
+    // Unbounded layout: only the text's own line breaks start new lines.
+    return QFontMetricsF(annotationFont(fontSize)).size(0, text);
+}
+
+QRectF TextAnnotation::block() const {
+    const QSizeF size = blockSize();
+    return QRectF(startPoint.x(), startPoint.y() - size.height(), size.width(), size.height());
+}
+
+void TextAnnotation::draw(QPainter& painter) const {
+    if (text.isEmpty())
+        return;
+    painter.save();
+    const QFont font = annotationFont(fontSize);
+    const QSizeF size = QFontMetricsF(font).size(0, text);
+    painter.save();
+    // Glyphs need y down: unflip around the block's top-left corner.
+    painter.translate(startPoint);
+    painter.scale(1, -1);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                     text);
+    painter.restore();
+    if (isSelected) {
+        const Corners c = cornersOf(
+            QRectF(startPoint.x(), startPoint.y() - size.height(), size.width(), size.height()));
+        drawDecoration(painter, {c.bottomLeft, c.bottomRight, c.topLeft, c.topRight});
+    }
+    painter.restore();
+}
+
+bool TextAnnotation::hitTest(const QPointF& p, double tolerance) const {
+    if (text.isEmpty())
+        return false;
+    // Left and bottom edges count, right and top do not.
+    return geom::contains(grown(block(), tolerance), p);
+}
+
+QRectF TextAnnotation::bounds() const {
+    if (text.isEmpty())
+        return {};
+    const QRectF b = block();
+    // Glyphs may overhang their advance a little.
+    QRectF r = grown(b, 2.0 + antialiasMargin);
+    if (isSelected)
+        r |= grown(b, decorationHalfSide + 0.5 + antialiasMargin);
+    return r;
+}
+
+// ---- Annotation
+
+std::optional<Annotation> Annotation::create(AnnotationTool tool, const QPointF& p,
+                                             const QColor& color) {
+    switch (tool) {
+    case AnnotationTool::arrow:
+        return Annotation(ArrowAnnotation(p, p, color));
+    case AnnotationTool::line:
+        return Annotation(LineAnnotation(p, p, color));
+    case AnnotationTool::rectangle:
+        return Annotation(RectangleAnnotation(p, p, color));
+    case AnnotationTool::none:
+    case AnnotationTool::text:
+        break;
+    }
+    return std::nullopt;
+}
+
+const AnnotationBase& Annotation::base() const {
+    return std::visit([](const auto& k) -> const AnnotationBase& { return k; }, kind_);
+}
+
+AnnotationBase& Annotation::base() {
+    return std::visit([](auto& k) -> AnnotationBase& { return k; }, kind_);
+}
+
+void Annotation::draw(QPainter& painter) const {
+    std::visit([&](const auto& k) { k.draw(painter); }, kind_);
+}
+
+bool Annotation::hitTest(const QPointF& p, double tolerance) const {
+    return std::visit([&](const auto& k) { return k.hitTest(p, tolerance); }, kind_);
+}
+
+HandlePoints Annotation::handles() const {
+    return std::visit([](const auto& k) { return k.handles(); }, kind_);
+}
+
+std::optional<AnnotationHandle> Annotation::grabHandle(const QPointF& p) const {
+    for (const HandlePoint& h : handles()) {
+        if (std::hypot(p.x() - h.point.x(), p.y() - h.point.y()) <= handleGrabRadius)
+            return h.handle;
+    }
+    return std::nullopt;
+}
+
+void Annotation::reshape(AnnotationHandle handle, const QPointF& q) {
+    if (as<TextAnnotation>())
+        return;
+    AnnotationBase& b = base();
+    reshapePoints(b.startPoint, b.endPoint, handle, q);
+}
+
+QRectF Annotation::bounds() const {
+    return std::visit([](const auto& k) { return k.bounds(); }, kind_);
+}
+
+} // namespace karvo
