@@ -1,0 +1,8 @@
+#include "text/OCRService.h"
+
+namespace karvo {
+
+// Out of line so the vtable has one home.
+OCRService::~OCRService() = default;
+
+} // namespace karvo
