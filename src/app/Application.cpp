@@ -1,10 +1,15 @@
 #include "app/Application.h"
 
 #include "app/SingleInstance.h"
+#include "capture/ImageOutput.h"
+#include "capture/NotificationManager.h"
+#include "capture/OutcomeServices.h"
 #include "capture/OverlayController.h"
 #include "capture/OverlayWindow.h"
 #include "capture/PermissionManager.h"
 #include "capture/ScreenshotService.h"
+#include "capture/SoundManager.h"
+#include "capture/Toast.h"
 #include "platform/CursorControl.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -69,6 +74,13 @@ Application::Application() {
     env.scheduler = &systemScheduler();
     env.makeOverlay = overlayFactory();
     env.firstOverlayShown = [] { trace("first-overlay-shown"); };
+    env.clipboard = &systemClipboard();
+    env.toast = &Toast::shared();
+    env.sound = &SoundManager::shared();
+    // Made now, so that it hears the answers to every notification of this run.
+    env.notifications = &NotificationManager::shared();
+    env.saveFolderPath = [] { return storedSaveFolderPath(); };
+    // The recognizer and the tray preview are installed when they exist.
     controller_ = std::make_unique<OverlayController>(std::move(env));
 }
 

@@ -1,11 +1,9 @@
 #include "capture/OverlayController.h"
 
 #include "core/CrossCursor.h"
-#include "core/Geometry.h"
 #include "core/Log.h"
 
 #include <QPointer>
-#include <QStringBuilder>
 
 namespace karvo {
 
@@ -131,26 +129,31 @@ std::unique_ptr<Overlay> OverlayController::makeOverlayWindow(const CapturedDisp
         if (self)
             self->selectionFinished(r, screen);
     };
-    cb.onCopyImage = [self, screen](const QRectF&) {
-        (void)self;
-        (void)screen;
+    cb.onCopyImage = [self, screen](const QRectF& r) {
+        if (self)
+            self->copyImage(r, screen);
     };
-    cb.onCopyAnnotatedImage = [self](const QImage&) { (void)self; };
-    cb.onCopyAllText = [self] { (void)self; };
-    cb.onCopySelectedText = [self](const TextRegions&) { (void)self; };
-    cb.onSaveImage = [self, screen](const QRectF&) {
-        (void)self;
-        (void)screen;
+    cb.onCopyAnnotatedImage = [self](const QImage& image) {
+        if (self)
+            self->copyAnnotatedImage(image);
     };
-    cb.onSaveAnnotatedImage = [self](const QImage&) { (void)self; };
+    cb.onCopyAllText = [self] {
+        if (self)
+            self->copyAllText();
+    };
+    cb.onCopySelectedText = [self](const TextRegions& words) {
+        if (self)
+            self->copySelectedText(words);
+    };
+    cb.onSaveImage = [self, screen](const QRectF& r) {
+        if (self)
+            self->saveImage(r, screen);
+    };
+    cb.onSaveAnnotatedImage = [self](const QImage& image) {
+        if (self)
+            self->saveAnnotatedImage(image);
+    };
     return window;
-}
-
-void OverlayController::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
-    selectedRect = rect;
-    selectedScreen = screen;
-    printLine(QStringLiteral("Selection complete: ") % geom::formatRect(rect) %
-              QStringLiteral(" on screen ") % screen.name);
 }
 
 void OverlayController::endCapture() {

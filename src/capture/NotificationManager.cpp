@@ -1,0 +1,121 @@
+#include "capture/NotificationManager.h"
+
+#include "core/Log.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStringBuilder>
+#include <QVariantMap>
+
+namespace karvo {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+const QString kDefaultAction = QStringLiteral("default");
+
+void printFailure(const QString& why) {
+    printLine(QStringLiteral("Failed to show notification: ") % why);
+}
+
+} // namespace
+
+NotificationManager::NotificationManager(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
+    openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
+    // Naming the service makes the bus deliver only the server's own signals.
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(actionInvoked(uint, QString)));
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(notificationClosed(uint, uint)));
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+                 SLOT(activationToken(uint, QString)));
+}
+
+NotificationManager::~NotificationManager() = default;
+
+NotificationManager& NotificationManager::shared() {
+    static NotificationManager manager(QDBusConnection::sessionBus());
+    return manager;
+}
+
+void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileUrl) {
+    if (!bus_.isConnected()) {
+        printFailure(bus_.lastError().isValid() ? bus_.lastError().message()
+                                                : QStringLiteral("no session bus"));
+        return;
+    }
+    const QString url = fileUrl.toString(QUrl::FullyEncoded);
+    const QString show = QString::fromLatin1(showActionIdentifier);
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(KARVO_APP_ID));
+    hints.insert(QStringLiteral("image-path"), url); // a thumbnail where the server shows one
+    hints.insert(QStringLiteral("x-kde-urls"), QStringList{url}); // Plasma: drag the file out
+
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // A server without the "actions" capability shows the notification and ignores them.
+    call << QStringLiteral("Karvo") << 0u << QString() << QStringLiteral("Screenshot Saved")
+         << fileName
+         << QStringList{kDefaultAction, QStringLiteral("Show"), show, QStringLiteral("Show")}
+         << hints << -1;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, url](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QDBusPendingReply<uint> reply = *w;
+                if (reply.isError()) {
+                    printFailure(reply.error().message());
+                    return;
+                }
+                const uint id = reply.value();
+                fileURLs_.insert(id, url);
+                emit notificationPosted(id);
+            });
+}
+
+void NotificationManager::actionInvoked(uint id, const QString& action) {
+    if (action != kDefaultAction && action != QLatin1String(showActionIdentifier))
+        return;
+    const auto it = fileURLs_.constFind(id);
+    if (it == fileURLs_.constEnd())
+        return; // another program's notification, or one already closed
+    const QUrl url(*it, QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return;
+    reveal(url, activationTokens_.value(id));
+}
+
+void NotificationManager::notificationClosed(uint id, uint) {
+    fileURLs_.remove(id);
+    activationTokens_.remove(id);
+}
+
+void NotificationManager::activationToken(uint id, const QString& token) {
+    if (fileURLs_.contains(id))
+        activationTokens_.insert(id, token);
+}
+
+void NotificationManager::reveal(const QUrl& file, const QString& startupId) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{file.toString(QUrl::FullyEncoded)} << startupId;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, file](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                if (!w->isError())
+                    return;
+                // No file manager on the bus: open the folder the file is in.
+                if (openFolder)
+                    openFolder(QUrl::fromLocalFile(QFileInfo(file.toLocalFile()).absolutePath()));
+            });
+}
+
+} // namespace karvo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "capture/OutcomeServices.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace karvo {
+
+// "Screenshot Saved" notifications through the desktop's notification server, with a "Show"
+// button; the button or a click on the notification reveals the file in the file manager.
+class NotificationManager final : public QObject, public SaveNotifier {
+    Q_OBJECT
+public:
+    static constexpr const char* showActionIdentifier = "SHOW_IN_FINDER";
+
+    explicit NotificationManager(QDBusConnection bus, QObject* parent = nullptr);
+    ~NotificationManager() override;
+
+    // On the session bus; made at start so that it hears the answers to every notification.
+    static NotificationManager& shared();
+
+    void notifySaved(const QString& fileName, const QUrl& fileUrl) override;
+
+    // Opens the file's folder when no file manager takes ShowItems. QDesktopServices unless
+    // set otherwise.
+    std::function<void(const QUrl& folder)> openFolder;
+
+    // The "fileURL" of a notification still open, empty for others.
+    QString fileURL(uint id) const { return fileURLs_.value(id); }
+    qsizetype openNotificationCount() const { return fileURLs_.size(); }
+
+signals:
+    void notificationPosted(uint id);
+
+private slots:
+    void actionInvoked(uint id, const QString& action);
+    void notificationClosed(uint id, uint reason);
+    void activationToken(uint id, const QString& token);
+
+private:
+    void reveal(const QUrl& file, const QString& startupId);
+
+    QDBusConnection bus_;
+    QHash<uint, QString> fileURLs_;
+    QHash<uint, QString> activationTokens_;
+};
+
+} // namespace karvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/DisplayScreen.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace karvo {
+
+// The general clipboard. The program's implementation is QGuiApplication's clipboard.
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual void clear() = 0;
+    // Offers exactly one type, image/png, holding these bytes: pasting never encodes again.
+    virtual void setPng(const QByteArray& png) = 0;
+    virtual void setText(const QString& text) = 0;
+};
+
+Clipboard& systemClipboard();
+
+// A short message near the bottom of a screen; a new one replaces the one on screen.
+class ToastPresenter {
+public:
+    virtual ~ToastPresenter() = default;
+    // `screen` absent: the main screen.
+    virtual void show(const QString& message, const QString& icon,
+                      const std::optional<DisplayScreen>& screen) = 0;
+};
+
+class CopySound {
+public:
+    virtual ~CopySound() = default;
+    virtual void playCopySound() = 0;
+};
+
+// Announces a saved file; the announcement can reveal it in the file manager.
+class SaveNotifier {
+public:
+    virtual ~SaveNotifier() = default;
+    virtual void notifySaved(const QString& fileName, const QUrl& fileUrl) = 0;
+};
+
+} // namespace karvo
