@@ -1,0 +1,263 @@
+#include "editor/AnnotationEditing.h"
+
+#include "core/Geometry.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+namespace karvo {
+
+namespace {
+
+bool samePoint(const QPointF& a, const QPointF& b) {
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+} // namespace
+
+void AnnotationEditing::appendAnnotation(const Annotation& annotation) {
+    annotations_.push_back(annotation);
+    markDirty(annotation);
+}
+
+std::optional<std::size_t> AnnotationEditing::annotationIndexAt(const QPointF& p) const {
+    for (std::size_t i = annotations_.size(); i-- > 0;) {
+        if (annotations_[i].hitTest(p, hitTolerance))
+            return i;
+    }
+    return std::nullopt;
+}
+
+bool AnnotationEditing::pressWhileTyping(const QPointF& p) {
+    if (!isTextInputOpen())
+        return false;
+    if (!geom::contains(textBoxFrame(*textPosition_), p))
+        commitTextInput();
+    return true;
+}
+
+AnnotationPress AnnotationEditing::press(const QPointF& p, int clickCount, AnnotationTool tool,
+                                         const QRectF& selectionRect) {
+    const std::optional<std::size_t> hit = annotationIndexAt(p);
+    if (clickCount == 2 && hit && annotations_[*hit].as<TextAnnotation>() &&
+        editTextAnnotation(*hit))
+        return AnnotationPress::editingText;
+
+    if (hit) {
+        select(*hit);
+        // Text has no handles, so it is always moved whole.
+        draggingHandle_ = annotations_[*hit].grabHandle(p);
+        isDraggingAnnotation_ = true;
+        dragStartPoint_ = p;
+        return AnnotationPress::draggingAnnotation;
+    }
+
+    if (!geom::contains(selectionRect, p))
+        return AnnotationPress::ignored;
+
+    switch (tool) {
+    case AnnotationTool::none:
+        clearSelection();
+        break;
+    case AnnotationTool::arrow:
+    case AnnotationTool::line:
+    case AnnotationTool::rectangle:
+        clearSelection();
+        currentAnnotation_ = Annotation::create(tool, p, color_);
+        break;
+    case AnnotationTool::text:
+        clearSelection();
+        commitTextInput();
+        startTextInput(p);
+        break;
+    }
+    return AnnotationPress::toolAction;
+}
+
+bool AnnotationEditing::drag(const QPointF& p, const QRectF& selectionRect) {
+    bool handled = false;
+    if (currentAnnotation_) {
+        markDirty(*currentAnnotation_);
+        // The start stays at the press, so an arrow points from there to the pointer.
+        currentAnnotation_->setEndPoint(limitToRect(p, selectionRect));
+        markDirty(*currentAnnotation_);
+        handled = true;
+    }
+    if (isDraggingAnnotation_ && isValidIndex(selectedIndex_)) {
+        Annotation copy = annotations_[*selectedIndex_];
+        markDirty(copy);
+        if (!draggingHandle_) {
+            if (dragStartPoint_) {
+                copy.moveBy(p.x() - dragStartPoint_->x(), p.y() - dragStartPoint_->y());
+                dragStartPoint_ = p;
+            }
+        } else {
+            copy.reshape(*draggingHandle_, limitToRect(p, selectionRect));
+        }
+        markDirty(copy);
+        annotations_[*selectedIndex_] = std::move(copy);
+        handled = true;
+    }
+    return handled;
+}
+
+bool AnnotationEditing::release() {
+    bool handled = false;
+    if (currentAnnotation_) {
+        if (!samePoint(currentAnnotation_->startPoint(), currentAnnotation_->endPoint()))
+            annotations_.push_back(*currentAnnotation_);
+        markDirty(*currentAnnotation_);
+        currentAnnotation_.reset();
+        handled = true;
+    }
+    if (isDraggingAnnotation_) {
+        // The annotation stays selected.
+        isDraggingAnnotation_ = false;
+        dragStartPoint_.reset();
+        draggingHandle_.reset();
+        handled = true;
+    }
+    return handled;
+}
+
+bool AnnotationEditing::deleteSelected() {
+    if (!isValidIndex(selectedIndex_))
+        return false;
+    removeAt(*selectedIndex_);
+    selectedIndex_.reset();
+    return true;
+}
+
+void AnnotationEditing::clearSelection() {
+    if (isValidIndex(selectedIndex_))
+        markDirty(annotations_[*selectedIndex_]);
+    selectedIndex_.reset();
+}
+
+void AnnotationEditing::startTextInput(const QPointF& p) {
+    if (!textBox_)
+        return;
+    textPosition_ = p;
+    textBox_->open(p, color_, QString(), false);
+}
+
+void AnnotationEditing::commitTextInput() {
+    if (!textBox_ || !textPosition_)
+        return;
+    // Inner line breaks stay.
+    const QString text = textBox_->text().trimmed();
+    if (editingTextIndex_) {
+        const std::size_t i = *editingTextIndex_;
+        editingTextIndex_.reset();
+        if (i < annotations_.size()) {
+            if (text.isEmpty()) {
+                removeAt(i);
+            } else if (auto* edited = annotations_[i].as<TextAnnotation>()) {
+                markDirty(annotations_[i]);
+                edited->text = text;
+                markDirty(annotations_[i]);
+            }
+        }
+    } else if (!text.isEmpty()) {
+        // The colour chosen by now, not the one the box was opened with.
+        appendAnnotation(TextAnnotation(*textPosition_, color_, text));
+    }
+    textBox_->close();
+    textPosition_.reset();
+}
+
+bool AnnotationEditing::editTextAnnotation(std::size_t index) {
+    if (!textBox_ || index >= annotations_.size() || !annotations_[index].as<TextAnnotation>())
+        return false;
+    // Committing an open box may remove an annotation before this one; find it again by id.
+    const QUuid id = annotations_[index].id();
+    commitTextInput();
+    const auto it = std::find_if(annotations_.begin(), annotations_.end(),
+                                 [&](const Annotation& a) { return a.id() == id; });
+    if (it == annotations_.end())
+        return false;
+    const std::size_t i = static_cast<std::size_t>(it - annotations_.begin());
+    const TextAnnotation& edited = *it->as<TextAnnotation>();
+
+    editingTextIndex_ = i;
+    textPosition_ = edited.startPoint;
+    textBox_->open(edited.startPoint, edited.color, edited.text, true);
+    clearSelection();
+    // The view stops drawing it while the box shows its text.
+    markDirty(*it);
+    return true;
+}
+
+void AnnotationEditing::paint(QPainter& painter, const QRectF& selectionRect,
+                              const QRectF& exposed) const {
+    painter.save();
+    painter.setClipRect(geom::standardized(selectionRect), Qt::IntersectClip);
+    for (std::size_t i = 0; i < annotations_.size(); ++i) {
+        if (editingTextIndex_ == i)
+            continue;
+        Annotation copy = annotations_[i];
+        copy.setSelected(selectedIndex_ == i);
+        if (exposed.isValid() && !copy.bounds().intersects(exposed))
+            continue;
+        copy.draw(painter);
+    }
+    if (currentAnnotation_) {
+        Annotation copy = *currentAnnotation_;
+        copy.setSelected(false);
+        copy.draw(painter);
+    }
+    painter.restore();
+}
+
+QRectF AnnotationEditing::takeDirtyRect() {
+    return std::exchange(dirty_, QRectF());
+}
+
+QRectF AnnotationEditing::textBoxFrame(const QPointF& topLeft) {
+    return QRectF(topLeft.x(), topLeft.y() - textBoxHeight, textBoxWidth, textBoxHeight);
+}
+
+QPointF AnnotationEditing::limitToRect(const QPointF& p, const QRectF& r) {
+    return QPointF(std::max(geom::minX(r), std::min(p.x(), geom::maxX(r))),
+                   std::max(geom::minY(r), std::min(p.y(), geom::maxY(r))));
+}
+
+void AnnotationEditing::select(std::size_t index) {
+    if (selectedIndex_ == index)
+        return;
+    clearSelection();
+    selectedIndex_ = index;
+    markDirty(annotations_[index]);
+}
+
+void AnnotationEditing::removeAt(std::size_t index) {
+    markDirty(annotations_[index]);
+    annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Keep the other indices on the annotations they named.
+    const auto shift = [index](std::optional<std::size_t>& i) {
+        if (!i)
+            return;
+        if (*i == index)
+            i.reset();
+        else if (*i > index)
+            --*i;
+    };
+    shift(selectedIndex_);
+    shift(editingTextIndex_);
+}
+
+void AnnotationEditing::markDirty(const Annotation& annotation) {
+    // Decorated bounds cover both the selected and the plain drawing.
+    Annotation decorated = annotation;
+    decorated.setSelected(true);
+    markDirty(decorated.bounds());
+}
+
+void AnnotationEditing::markDirty(const QRectF& rect) {
+    if (!rect.isEmpty())
+        dirty_ |= rect;
+}
+
+} // namespace karvo
