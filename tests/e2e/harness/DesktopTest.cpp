@@ -1,0 +1,102 @@
+#include "harness/DesktopTest.h"
+
+#include <cstdlib>
+
+namespace karvo::e2e {
+
+void DesktopTest::SetUp() {
+    desktop_ = std::make_unique<Desktop>(GetParam());
+    if (const std::string missing = desktop_->missingPrerequisite(); !missing.empty())
+        GTEST_SKIP() << missing;
+    std::string error;
+    ASSERT_TRUE(desktop_->start(&error)) << error;
+    x_ = std::make_unique<XClient>(desktop_->display());
+    ASSERT_TRUE(x_->ok());
+    karvo_ = std::make_unique<Karvo>(*desktop_);
+
+    patternProcess_ = Process::start({{KARVO_E2E_PATTERN_WINDOW},
+                                      desktop_->environment(),
+                                      {},
+                                      {desktop_->dir() + "/pattern.log"},
+                                      1},
+                                     &error);
+    ASSERT_TRUE(patternProcess_) << error;
+    const auto id = patternProcess_->readLine(10s);
+    ASSERT_TRUE(id) << "the pattern window did not come up: "
+                    << readFile(desktop_->dir() + "/pattern.log");
+    patternWindow_ = static_cast<xcb_window_t>(std::strtoul(id->c_str(), nullptr, 16));
+    ASSERT_NE(patternWindow_, 0u);
+    ASSERT_TRUE(waitUntil([&] { return hasFocus(patternWindow_); }, 5s))
+        << "the test window never got the focus";
+}
+
+void DesktopTest::TearDown() {
+    if (!desktop_ || desktop_->dir().empty())
+        return;
+    if (HasFailure()) {
+        desktop_->keepFiles();
+        std::string report = "files kept in " + desktop_->dir() + "\n" + desktop_->logs();
+        if (karvo_)
+            report += "--- karvo stdout\n" + karvo_->instanceOut() + "--- karvo stderr\n" +
+                      karvo_->instanceErr();
+        ADD_FAILURE() << report;
+    }
+    // Clients first, the server last.
+    karvo_.reset();
+    patternProcess_.reset();
+    x_.reset();
+    desktop_.reset();
+}
+
+QRect DesktopTest::patternRect() {
+    return x_->rootGeometry(patternWindow_).value_or(QRect());
+}
+
+bool DesktopTest::hasFocus(xcb_window_t window) {
+    if (x_->inputFocus() != window)
+        return false;
+    // Under a window manager the desktop's idea of the active window must agree.
+    return !desktop_->config().windowManager || x_->activeWindow() == window;
+}
+
+bool DesktopTest::xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, desktop_->environment(), desktop_->dir()).exitCode == 0;
+}
+
+bool DesktopTest::movePointer(QPoint p) {
+    return xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}) &&
+           waitUntil([&] { return x_->pointer() == p; }, 2s);
+}
+
+std::vector<WindowInfo> DesktopTest::waitForOverlays(size_t count, Millis timeout) {
+    std::vector<WindowInfo> found;
+    waitUntil(
+        [&] {
+            found = overlays();
+            return found.size() >= count;
+        },
+        timeout, 10ms);
+    return found;
+}
+
+bool DesktopTest::waitForNoOverlay(Millis timeout) {
+    return waitUntil([&] { return overlays().empty(); }, timeout, 10ms);
+}
+
+std::vector<DesktopConfig> allDesktops() {
+    using S = DesktopConfig::Server;
+    return {{S::xvfb, false}, {S::xvfb, true}, {S::xorgDummy, false}, {S::xorgDummy, true}};
+}
+
+std::vector<DesktopConfig> twoMonitorDesktops() {
+    using S = DesktopConfig::Server;
+    return {{S::xorgDummy, false}, {S::xorgDummy, true}};
+}
+
+std::string desktopName(const ::testing::TestParamInfo<DesktopConfig>& info) {
+    return info.param.label();
+}
+
+} // namespace karvo::e2e

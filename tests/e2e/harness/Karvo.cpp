@@ -1,0 +1,87 @@
+#include "harness/Karvo.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace karvo::e2e {
+
+Karvo::Karvo(const Desktop& desktop) : desktop_(desktop) {
+    mkdir(dumpDir().c_str(), 0700);
+}
+
+Karvo::~Karvo() = default;
+
+const char* Karvo::binary() {
+    return KARVO_E2E_BINARY;
+}
+
+Environment Karvo::environment() const {
+    Environment env = desktop_.environment();
+    env["KARVO_TEST_DUMP_DIR"] = dumpDir();
+    return env;
+}
+
+std::string Karvo::dumpDir() const {
+    return desktop_.dir() + "/dumps";
+}
+
+std::string Karvo::socketPath() const {
+    return desktop_.runtimeDir() + "/app.karvo.Karvo.socket";
+}
+
+RunResult Karvo::run(const std::vector<std::string>& args, Millis timeout) const {
+    std::vector<std::string> argv = {binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, environment(), desktop_.dir(), timeout);
+}
+
+std::unique_ptr<Process> Karvo::spawn(const std::vector<std::string>& args, std::string* error) {
+    std::vector<std::string> argv = {binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Process::start(
+        {argv, environment(), {desktop_.dir() + "/karvo.out"}, {desktop_.dir() + "/karvo.err"}, -1},
+        error);
+}
+
+bool Karvo::startInstance(std::string* error) {
+    instance_ = spawn({}, error);
+    if (!instance_)
+        return false;
+    if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 10s) ||
+        !instance_->running()) {
+        *error = "karvo did not start listening:\n" + instanceErr();
+        return false;
+    }
+    return true;
+}
+
+std::string Karvo::instanceOut() const {
+    return readFile(desktop_.dir() + "/karvo.out");
+}
+std::string Karvo::instanceErr() const {
+    return readFile(desktop_.dir() + "/karvo.err");
+}
+
+QImage Karvo::waitForDump(const std::string& screenName, Millis timeout) const {
+    // The file is renamed into place once written, so its presence means it is complete.
+    const std::string path = dumpDir() + "/" + screenName + ".png";
+    if (!waitUntil([&] { return fileExists(path); }, timeout, 10ms))
+        return {};
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+}
+
+void Karvo::clearDumps() const {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dumpDir(), ec))
+        std::filesystem::remove(entry.path(), ec);
+}
+
+std::vector<std::string> Karvo::dumpNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dumpDir(), ec))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace karvo::e2e

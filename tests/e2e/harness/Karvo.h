@@ -1,0 +1,48 @@
+#pragma once
+
+#include "harness/Desktop.h"
+#include "harness/Process.h"
+
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace karvo::e2e {
+
+// The real karvo binary on a test desktop: one-shot commands, and the resident instance with
+// its output and the frozen images it dumps.
+class Karvo {
+public:
+    explicit Karvo(const Desktop& desktop);
+    ~Karvo();
+
+    static const char* binary();
+
+    Environment environment() const;
+    std::string dumpDir() const;
+    std::string socketPath() const;
+
+    // A command that is expected to end: `karvo capture`, `karvo quit`, bad arguments.
+    RunResult run(const std::vector<std::string>& args, Millis timeout = 10s) const;
+    // A karvo process that may become the instance; its output goes to instanceOut/Err.
+    std::unique_ptr<Process> spawn(const std::vector<std::string>& args, std::string* error);
+    // `karvo` started resident, returned once it listens for requests.
+    bool startInstance(std::string* error);
+    Process* instance() const { return instance_.get(); }
+
+    std::string instanceOut() const;
+    std::string instanceErr() const;
+
+    // The frozen image the instance wrote for the screen of this name, once it is complete.
+    QImage waitForDump(const std::string& screenName, Millis timeout = 10s) const;
+    void clearDumps() const;
+    std::vector<std::string> dumpNames() const;
+
+private:
+    const Desktop& desktop_;
+    std::unique_ptr<Process> instance_;
+};
+
+} // namespace karvo::e2e

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace karvo::e2e {
+
+struct Monitor {
+    std::string name;
+    QRect rect; // root pixels
+};
+
+struct WindowInfo {
+    xcb_window_t id = 0;
+    QRect rootGeometry; // the window's own area in root pixels, border excluded
+    bool overrideRedirect = false;
+    bool viewable = false;
+    std::string name;    // WM_NAME
+    std::string wmClass; // WM_CLASS instance and class joined by a comma
+};
+
+// The tests' own connection to the X server: what an outside observer can see and do.
+class XClient {
+public:
+    explicit XClient(const std::string& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool ok() const { return conn_ != nullptr; }
+    xcb_connection_t* connection() const { return conn_; }
+    xcb_window_t root() const { return root_; }
+
+    // RandR monitors in server order; the root window when there are none.
+    std::vector<Monitor> monitors();
+    // Direct children of the root, bottom to top.
+    std::vector<WindowInfo> topLevels();
+    // Viewable top-level windows with this WM_NAME.
+    std::vector<WindowInfo> viewableNamed(const std::string& name);
+    std::optional<WindowInfo> info(xcb_window_t window);
+    // The root-relative area of the window (for managed windows: the client, not the frame).
+    std::optional<QRect> rootGeometry(xcb_window_t window);
+
+    // The server's pixels of a root rectangle (what is on screen), as RGB32.
+    QImage grab(const QRect& rect);
+
+    QPoint pointer();
+    xcb_window_t inputFocus();
+    std::optional<xcb_window_t> activeWindow(); // _NET_ACTIVE_WINDOW
+    bool hasWindowManager();
+    // True when another client holds the keyboard grab.
+    bool keyboardGrabbedElsewhere();
+
+    // An override-redirect window of one colour on top of everything; 0 on failure.
+    xcb_window_t mapSolidWindow(const QRect& rect, std::uint32_t rgb);
+    void destroyWindow(xcb_window_t window);
+    void sync();
+
+    std::string stringProperty(xcb_window_t window, const char* property);
+    xcb_atom_t atom(const char* name);
+
+private:
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_visualid_t visual_ = 0;
+};
+
+// Where two images differ: the count, and the first differing pixel.
+struct ImageDiff {
+    bool sameSize = false;
+    long differing = 0;
+    QPoint first;
+    std::uint32_t expected = 0, actual = 0;
+    std::string describe() const;
+};
+
+ImageDiff compareRgb(const QImage& expected, const QImage& actual);
+
+} // namespace karvo::e2e

@@ -1,0 +1,170 @@
+// The end-to-end tests' own desktop: paints the known pattern on the root window (so every
+// monitor shows known pixels), then opens a normal, managed window with a second pattern on
+// the last monitor, gives it the focus and prints its window id ("0x...") on stdout. It runs
+// until it is killed or the X server goes away.
+
+#include "harness/Pattern.h"
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace karvo::e2e;
+
+struct Rect {
+    int x, y, w, h;
+};
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+}
+
+std::vector<Rect> monitors(xcb_connection_t* c, xcb_screen_t* s) {
+    std::vector<Rect> out;
+    if (auto* r = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, s->root, 1), nullptr)) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem;
+             xcb_randr_monitor_info_next(&it))
+            out.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+        std::free(r);
+    }
+    if (out.empty())
+        out.push_back({0, 0, s->width_in_pixels, s->height_in_pixels});
+    return out;
+}
+
+// Fills a pixmap from a pixel function in strips that fit one request.
+template <typename F>
+xcb_pixmap_t makePixmap(xcb_connection_t* c, xcb_screen_t* s, int w, int h, F pixel) {
+    const xcb_pixmap_t pix = xcb_generate_id(c);
+    xcb_create_pixmap(c, s->root_depth, pix, s->root, static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(h));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pix, 0, nullptr);
+    const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int rows = std::max(1, static_cast<int>(maxBytes / (static_cast<size_t>(w) * 4)));
+    std::vector<std::uint32_t> strip;
+    for (int y0 = 0; y0 < h; y0 += rows) {
+        const int n = std::min(rows, h - y0);
+        strip.assign(static_cast<size_t>(w) * n, 0);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < w; ++x)
+                strip[static_cast<size_t>(y) * w + x] = pixel(x, y0 + y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pix, gc, static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(n), 0, static_cast<int16_t>(y0), 0, s->root_depth,
+                      static_cast<uint32_t>(strip.size() * 4),
+                      reinterpret_cast<const uint8_t*>(strip.data()));
+    }
+    xcb_free_gc(c, gc);
+    return pix;
+}
+
+bool hasWindowManager(xcb_connection_t* c, xcb_window_t root) {
+    auto* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool has = r && xcb_get_property_value_length(r) == 4;
+    std::free(r);
+    return has;
+}
+
+void setString(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t type,
+               const std::string& value) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, prop, type, 8,
+                        static_cast<uint32_t>(value.size()), value.data());
+}
+
+} // namespace
+
+int main() {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "pattern_window: cannot connect to the X server\n");
+        return 1;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    xcb_screen_t* s = it.data;
+    if (s->root_depth != 24) {
+        std::fprintf(stderr, "pattern_window: needs a depth-24 screen\n");
+        return 1;
+    }
+
+    const xcb_pixmap_t background =
+        makePixmap(c, s, s->width_in_pixels, s->height_in_pixels, pattern::root);
+    xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &background);
+    xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
+
+    const Rect m = monitors(c, s).back();
+    const int x = m.x + std::min(200, m.w / 8);
+    const int y = m.y + std::min(150, m.h / 8);
+    const xcb_pixmap_t content =
+        makePixmap(c, s, pattern::windowWidth, pattern::windowHeight, pattern::window);
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t values[] = {content, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, s->root, static_cast<int16_t>(x),
+                      static_cast<int16_t>(y), pattern::windowWidth, pattern::windowHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values);
+
+    const std::string title = "Karvo test pattern";
+    setString(c, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    setString(c, win, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), title);
+    setString(c, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string("pattern\0KarvoTest\0", 18));
+    // WM_NORMAL_HINTS: user position and size, so a window manager keeps it where asked.
+    uint32_t normal[18] = {};
+    normal[0] = 1 | 2; // USPosition | USSize
+    normal[1] = static_cast<uint32_t>(x);
+    normal[2] = static_cast<uint32_t>(y);
+    normal[3] = pattern::windowWidth;
+    normal[4] = pattern::windowHeight;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, normal);
+    const uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0}; // input, normal state
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    xcb_map_window(c, win);
+    xcb_flush(c);
+
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        std::free(e);
+        if (mapped)
+            break;
+    }
+
+    if (hasWindowManager(c, s->root)) {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = win;
+        ev.type = atom(c, "_NET_ACTIVE_WINDOW");
+        ev.data.data32[0] = 2;
+        xcb_send_event(c, 0, s->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&ev));
+    } else {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, win, XCB_CURRENT_TIME);
+    }
+    // A round trip, so the focus request is done before the id is announced.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    std::printf("0x%x\n", win);
+    std::fflush(stdout);
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c))
+        std::free(e);
+    return 0;
+}
