@@ -35,26 +35,28 @@ QImage AnnotationRenderer::render(const QImage& screenshot, const QRectF& select
     QImage result(*pw, *ph, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return {};
-    result.fill(Qt::transparent);
+
+    // The screenshot's pixels under the selection. Anchored at the selection's lower-left
+    // corner, where the annotations are anchored too; screenshot rows run top down.
+    QRect source, inside;
+    if (!screenshot.isNull()) {
+        const int left = static_cast<int>(std::lround(r.x() * scale));
+        const int bottom = static_cast<int>(std::lround(screenshot.height() - r.y() * scale));
+        source = QRect(left, bottom - *ph, *pw, *ph);
+        inside = source & screenshot.rect();
+    }
+    // Whatever the screenshot does not cover stays transparent.
+    if (inside != source || inside.isEmpty())
+        result.fill(Qt::transparent);
 
     QPainter painter(&result);
     if (!painter.isActive())
         return {};
-
-    if (!screenshot.isNull()) {
-        // Anchor at the selection's lower-left corner, where the annotations are anchored too.
-        // Screenshot rows run top down; its height in points is height() / scale.
-        const int left = static_cast<int>(std::lround(r.x() * scale));
-        const int bottom = static_cast<int>(std::lround(screenshot.height() - r.y() * scale));
-        const QRect source(left, bottom - *ph, *pw, *ph);
-        const QRect inside = source & screenshot.rect();
-        if (!inside.isEmpty()) {
-            // Same-size rectangles in pixel space: a plain copy, no resampling.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QRectF(inside.translated(-source.topLeft())), screenshot,
-                              QRectF(inside));
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
+    if (!inside.isEmpty()) {
+        // Same-size rectangles in pixel space: a plain copy, no resampling.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(inside.translated(-source.topLeft())), screenshot, QRectF(inside));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
 
     // y-up points with the origin at the bitmap's lower-left corner.
