@@ -13,7 +13,8 @@ namespace karvo {
 class AnnotationRenderer final {
 public:
     // An image of the selection's point size at `scale` pixels per point (pixel size truncated),
-    // devicePixelRatio = scale: the screenshot's pixels of the selection copied unchanged, then
+    // devicePixelRatio = scale. `scale` is the screenshot's own pixels per point (the screen's
+    // scale factor). The screenshot's pixels of the selection are copied unchanged, then
     // every annotation, in list order and without selection decoration, shifted by the
     // selection's origin. Parts outside the selection fall off; parts of the selection outside
     // the screenshot stay transparent. `selectionRect` is in view points (y up) and is read
