@@ -7,7 +7,7 @@ runtime=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev
-    libcanberra-dev libdeflate-dev libtesseract-dev tesseract-ocr-eng
+    libcanberra-dev libdeflate-dev libisal-dev libtesseract-dev tesseract-ocr-eng
     cmake ninja-build g++ pkg-config
 )
 testing=(

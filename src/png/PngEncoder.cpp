@@ -1,29 +1,340 @@
 #include "png/PngEncoder.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "png/PngDeflate.h"
+#include "png/PngFilter.h"
 
+#include <QtGui/qrgb.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
 namespace karvo::png {
+namespace {
 
-// Placeholder until the parallel encoder lands: Qt's writer.
-QByteArray encode(const QImage& image, const EncodeOptions& options) {
-    if (image.isNull())
-        return {};
-    QImage copy = image;
-    if (options.dpiScale > 0) {
-        const int dpm = static_cast<int>(std::lround(72.0 * options.dpiScale) / 0.0254);
-        copy.setDotsPerMeterX(dpm);
-        copy.setDotsPerMeterY(dpm);
+// Rows are cut into bands of about this many filtered bytes, compressed independently. The
+// cut depends on the image alone, so the bytes do not depend on the thread count.
+constexpr std::size_t kBandBytes = 1 << 20;
+// Filtered bytes handed to deflate at a time, small enough to stay in the cache.
+constexpr std::size_t kPieceBytes = 128 << 10;
+constexpr int kMaxThreads = 8;
+constexpr std::uint32_t kMaxChunk = 0x7fffffff;
+
+// The image's rows as straight-alpha 0xAARRGGBB words.
+class PixelSource {
+public:
+    PixelSource(const QImage& image, bool premultiplied)
+        : image_(image), premultiplied_(premultiplied) {}
+
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+
+    // `scratch` holds width() words; used only when the row needs converting.
+    const std::uint32_t* row(int y, std::uint32_t* scratch) const {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        if (!premultiplied_)
+            return pixels;
+        for (int x = 0; x < image_.width(); ++x)
+            scratch[x] = qUnpremultiply(pixels[x]);
+        return scratch;
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(copy))
+
+private:
+    const QImage& image_;
+    bool premultiplied_;
+};
+
+struct Band {
+    int firstRow = 0;
+    int endRow = 0;
+    std::vector<std::uint8_t> deflated;
+    std::uint32_t adler = 1;
+    std::size_t filteredBytes = 0;
+    std::uint32_t crc = 0; // of the chunk type and everything but a trailing Adler-32
+};
+
+// Level 1: ISA-L. Higher levels: zlib at that level, and a second, unfiltered try for bands
+// that compress very well (rendered text keeps exact repeats of each glyph, which a searching
+// matcher finds best unfiltered; such bands are cheap to redo).
+struct Plan {
+    int level = 1;
+    bool alpha = false;
+    bool fast() const { return level == 1; }
+};
+constexpr std::size_t kRetryPerMille = 50;
+
+// Per-thread state.
+class BandWorker {
+public:
+    BandWorker(const PixelSource& source, const Plan& plan)
+        : source_(source), plan_(plan), filter_(source.width(), plan.alpha),
+          rowsPerPiece_(std::max<std::size_t>(1, kPieceBytes / filter_.rowBytes())),
+          piece_(rowsPerPiece_ * filter_.rowBytes()),
+          scratch_(2 * static_cast<std::size_t>(source.width())) {}
+
+    bool encode(Band& band, bool last) {
+        if (!primary_)
+            primary_ = plan_.fast() ? makeFastDeflater(1) : makeZlibDeflater(plan_.level, true);
+        if (!deflate(band, last, FilterChoice::Adaptive, *primary_, band.deflated, band.adler))
+            return false;
+        band.filteredBytes =
+            static_cast<std::size_t>(band.endRow - band.firstRow) * filter_.rowBytes();
+        if (plan_.fast() || band.deflated.size() * 1000 >= band.filteredBytes * kRetryPerMille)
+            return true;
+
+        if (!retry_)
+            retry_ = makeZlibDeflater(plan_.level, false);
+        std::vector<std::uint8_t> other;
+        other.reserve(band.deflated.size());
+        std::uint32_t otherAdler = 1;
+        if (!deflate(band, last, FilterChoice::None, *retry_, other, otherAdler))
+            return false;
+        if (other.size() < band.deflated.size()) {
+            band.deflated.swap(other);
+            band.adler = otherAdler;
+        }
+        return true;
+    }
+
+private:
+    bool deflate(const Band& band, bool last, FilterChoice choice, BandDeflater& deflater,
+                 std::vector<std::uint8_t>& out, std::uint32_t& adler) {
+        if (!deflater.begin())
+            return false;
+        out.clear();
+        adler = 1;
+        const std::size_t rowBytes = filter_.rowBytes();
+        std::uint32_t* scratch[2] = {scratch_.data(), scratch_.data() + source_.width()};
+        const std::uint32_t* prev =
+            band.firstRow > 0 ? source_.row(band.firstRow - 1, scratch[1]) : nullptr;
+        for (int y = band.firstRow; y < band.endRow;) {
+            const int rows = std::min<int>(static_cast<int>(rowsPerPiece_), band.endRow - y);
+            for (int k = 0; k < rows; ++k, ++y) {
+                const std::uint32_t* cur = source_.row(y, scratch[y & 1]);
+                filter_.filter(cur, prev, choice, piece_.data() + k * rowBytes);
+                prev = cur;
+            }
+            const std::size_t bytes = static_cast<std::size_t>(rows) * rowBytes;
+            adler = adler32(adler, piece_.data(), bytes);
+            const auto end = y < band.endRow ? BandDeflater::End::More
+                             : last          ? BandDeflater::End::Stream
+                                             : BandDeflater::End::Band;
+            if (!deflater.add(piece_.data(), bytes, end, out))
+                return false;
+        }
+        return true;
+    }
+
+    const PixelSource& source_;
+    const Plan& plan_;
+    RowFilter filter_;
+    std::size_t rowsPerPiece_;
+    std::vector<std::uint8_t> piece_;
+    std::vector<std::uint32_t> scratch_;
+    std::unique_ptr<BandDeflater> primary_;
+    std::unique_ptr<BandDeflater> retry_;
+};
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v >> 24);
+    p[1] = static_cast<std::uint8_t>(v >> 16);
+    p[2] = static_cast<std::uint8_t>(v >> 8);
+    p[3] = static_cast<std::uint8_t>(v);
+}
+
+// zlib stream header: 32K window, the level hint, check bits.
+std::array<std::uint8_t, 2> zlibHeader(int level) {
+    const std::uint8_t flags = level <= 1 ? 0x01 : level <= 5 ? 0x5e : level == 6 ? 0x9c : 0xda;
+    return {0x78, flags};
+}
+
+std::uint32_t pixelsPerMetre(double scale) {
+    const double rounded = std::round(scale * 10.0) / 10.0;
+    return static_cast<std::uint32_t>(std::lround(rounded * 72.0 / 0.0254));
+}
+
+bool hasTranslucentPixel(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xffffffff;
+        for (int x = 0; x < image.width(); ++x)
+            all &= pixels[x];
+        if (qAlpha(all) != 0xff)
+            return true;
+    }
+    return false;
+}
+
+class PngWriter {
+public:
+    explicit PngWriter(std::size_t size)
+        : bytes_(static_cast<qsizetype>(size), Qt::Uninitialized) {}
+
+    void raw(const void* data, std::size_t size) {
+        std::memcpy(bytes_.data() + used_, data, size);
+        used_ += static_cast<qsizetype>(size);
+    }
+    void be32(std::uint32_t v) {
+        std::uint8_t b[4];
+        putBe32(b, v);
+        raw(b, 4);
+    }
+    void chunk(const char* type, const std::uint8_t* data, std::uint32_t size) {
+        be32(size);
+        const qsizetype start = used_;
+        raw(type, 4);
+        raw(data, size);
+        be32(
+            crc32(0, reinterpret_cast<const std::uint8_t*>(bytes_.constData() + start), size + 4u));
+    }
+    QByteArray take() { return used_ == bytes_.size() ? std::move(bytes_) : QByteArray(); }
+
+private:
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+};
+
+QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
+    if (input.isNull())
         return {};
-    return bytes;
+    QImage converted;
+    bool premultiplied = false;
+    switch (input.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        break;
+    case QImage::Format_ARGB32_Premultiplied:
+        premultiplied = true;
+        break;
+    default:
+        converted = input.convertToFormat(input.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                  : QImage::Format_RGB32);
+        if (converted.isNull())
+            return {};
+        break;
+    }
+    const QImage& image = converted.isNull() ? input : converted;
+
+    Plan plan;
+    plan.level = std::clamp(options.level, 1, 9);
+    plan.alpha = image.hasAlphaChannel() && hasTranslucentPixel(image);
+    const PixelSource source(image, premultiplied && plan.alpha);
+
+    // Bands of whole rows.
+    const std::size_t rowBytes = 1 + static_cast<std::size_t>(image.width()) * (plan.alpha ? 4 : 3);
+    const int bandRows =
+        static_cast<int>(std::clamp<std::size_t>(kBandBytes / rowBytes, 1, INT_MAX));
+    const int bandCount = (image.height() + bandRows - 1) / bandRows;
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    for (int b = 0; b < bandCount; ++b) {
+        bands[b].firstRow = b * bandRows;
+        bands[b].endRow = std::min(image.height(), (b + 1) * bandRows);
+    }
+
+    const auto header = zlibHeader(plan.level);
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        try {
+            BandWorker worker(source, plan);
+            for (int b; !failed && (b = next.fetch_add(1)) < bandCount;) {
+                Band& band = bands[static_cast<std::size_t>(b)];
+                if (!worker.encode(band, b == bandCount - 1) ||
+                    band.deflated.size() > kMaxChunk - 6) {
+                    failed = true;
+                    break;
+                }
+                band.crc = crc32(0, reinterpret_cast<const std::uint8_t*>("IDAT"), 4);
+                if (b == 0)
+                    band.crc = crc32(band.crc, header.data(), header.size());
+                band.crc = crc32(band.crc, band.deflated.data(), band.deflated.size());
+            }
+        } catch (...) {
+            failed = true;
+        }
+    };
+    int threads = options.threads > 0 ? options.threads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, std::min(kMaxThreads, bandCount));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            break; // fewer threads, same bytes
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    if (failed)
+        return {};
+
+    std::uint32_t adler = 1;
+    std::size_t size = 8 + 25 + (options.dpiScale > 0 ? 21 : 0) + 12;
+    for (const Band& band : bands) {
+        adler = adler32Combine(adler, band.adler, band.filteredBytes);
+        size += 12 + band.deflated.size();
+    }
+    size += header.size() + 4;
+
+    PngWriter png(size);
+    png.raw("\x89PNG\r\n\x1a\n", 8);
+    std::uint8_t ihdr[13];
+    putBe32(ihdr, static_cast<std::uint32_t>(image.width()));
+    putBe32(ihdr + 4, static_cast<std::uint32_t>(image.height()));
+    ihdr[8] = 8;                        // bits per sample
+    ihdr[9] = plan.alpha ? 6 : 2;       // RGBA or RGB
+    ihdr[10] = ihdr[11] = ihdr[12] = 0; // deflate, adaptive filtering, not interlaced
+    png.chunk("IHDR", ihdr, sizeof ihdr);
+    if (options.dpiScale > 0) {
+        std::uint8_t phys[9];
+        const std::uint32_t ppm = pixelsPerMetre(options.dpiScale);
+        putBe32(phys, ppm);
+        putBe32(phys + 4, ppm);
+        phys[8] = 1; // metre
+        png.chunk("pHYs", phys, sizeof phys);
+    }
+    std::uint8_t adlerBytes[4];
+    putBe32(adlerBytes, adler);
+    for (int b = 0; b < bandCount; ++b) {
+        const Band& band = bands[static_cast<std::size_t>(b)];
+        const bool first = b == 0, last = b == bandCount - 1;
+        const std::size_t length =
+            band.deflated.size() + (first ? header.size() : 0) + (last ? 4 : 0);
+        png.be32(static_cast<std::uint32_t>(length));
+        png.raw("IDAT", 4);
+        if (first)
+            png.raw(header.data(), header.size());
+        png.raw(band.deflated.data(), band.deflated.size());
+        std::uint32_t crc = band.crc;
+        if (last) {
+            png.raw(adlerBytes, 4);
+            crc = crc32Combine(crc, crc32(0, adlerBytes, 4), 4);
+        }
+        png.be32(crc);
+    }
+    png.chunk("IEND", nullptr, 0);
+    return png.take();
+}
+
+} // namespace
+
+QByteArray encode(const QImage& image, const EncodeOptions& options) {
+    try {
+        return encodeImage(image, options);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 } // namespace karvo::png

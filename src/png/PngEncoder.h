@@ -6,16 +6,21 @@
 namespace karvo::png {
 
 struct EncodeOptions {
-    // Written as the pHYs chunk: round(72 * scale) dots per inch on both axes; 0 writes none.
+    // Pixels per point. Written as the pHYs chunk: the scale rounded to one decimal, times
+    // 72 dots per inch, on both axes (2 → 144 dpi, 2.96 → 216 dpi); 0 writes none.
     double dpiScale = 1.0;
-    // Fast for the clipboard (the user waits); saved files may ask for more.
+    // 1 is the fastest, for the clipboard (the user waits). 2 to 9 are zlib's levels, slower
+    // and smaller, for saved files: 6 gives about the size of Qt's writer in a fraction of
+    // its time.
     int level = 1;
-    // Bands compressed in parallel; 0 picks the machine's core count.
+    // Bands compressed in parallel; 0 picks the machine's core count. The output does not
+    // depend on it.
     int threads = 0;
 };
 
-// PNG bytes of the image (8-bit RGB, or RGBA when it has an alpha channel), or an empty
-// array when encoding fails.
+// PNG bytes of the image: 8-bit RGB, or RGBA (not premultiplied) when some pixel is not
+// opaque. Any other format is converted first. Empty when encoding fails (null image, out of
+// memory), never a partial file.
 QByteArray encode(const QImage& image, const EncodeOptions& options = {});
 
 } // namespace karvo::png

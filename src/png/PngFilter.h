@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace karvo::png {
+
+// PNG's per-row filter types.
+enum class FilterType : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+// How each row's filter is picked.
+enum class FilterChoice : std::uint8_t {
+    Adaptive, // the smallest sum of absolute residuals over all five (what libpng does)
+    None,     // no filter: keeps the exact repeats of rendered text for the matcher
+    Up,
+};
+
+// Filters rows of 32-bit pixels (0xAARRGGBB words) straight into PNG scanline bytes: the
+// filter byte, then R,G,B (or R,G,B,A) per pixel. Working on the words and packing afterwards
+// gives the same bytes as filtering the packed row, as every filter is per channel with the
+// previous pixel as neighbour. One per thread: it owns its scratch row.
+class RowFilter final {
+public:
+    // Throws std::bad_alloc.
+    RowFilter(int width, bool alpha);
+
+    // Bytes one filtered row takes.
+    std::size_t rowBytes() const { return 1 + static_cast<std::size_t>(width_) * (alpha_ ? 4 : 3); }
+
+    // `prev` is the row above, or null for the first row. Writes rowBytes() bytes.
+    FilterType filter(const std::uint32_t* cur, const std::uint32_t* prev, FilterChoice choice,
+                      std::uint8_t* out);
+
+private:
+    int width_;
+    bool alpha_;
+    std::vector<std::uint8_t> residuals_;
+    std::vector<std::uint32_t> zeros_;
+};
+
+} // namespace karvo::png
