@@ -4,12 +4,14 @@
 //   mapwatch --socket PATH [--request LINE]   write LINE (default "capture normal") to the
 //                                             running instance's socket, as a forwarder would
 //   mapwatch -- COMMAND [ARGS...]              start COMMAND (a forwarding `karvo capture`)
+//   --count N                                   also wait for the Nth overlay (one per monitor)
 //
-// Output, one "key value" per line: map_ms (request or process start to the map), and with a
-// command, exit_ms and exit_code of that process.
+// Output, one "key value" per line: map_ms (request or process start to the first map),
+// with --count last_map_ms, and with a command exit_ms and exit_code of that process.
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +77,12 @@ int main(int argc, char** argv) {
     std::string socketPath;
     std::string request = "capture normal";
     std::vector<char*> command;
+    int count = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--socket" && i + 1 < argc) {
+        if (a == "--count" && i + 1 < argc) {
+            count = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--socket" && i + 1 < argc) {
             socketPath = argv[++i];
         } else if (a == "--request" && i + 1 < argc) {
             request = argv[++i];
@@ -116,11 +121,13 @@ int main(int argc, char** argv) {
     }
 
     double mapped = -1;
+    double lastMapped = -1;
+    int maps = 0;
     double exited = -1;
     int exitCode = -1;
     const int xfd = xcb_get_file_descriptor(c);
     const double deadline = start + 10000;
-    while (nowMs() < deadline && (mapped < 0 || (child > 0 && exited < 0))) {
+    while (nowMs() < deadline && (maps < count || (child > 0 && exited < 0))) {
         if (child > 0 && exited < 0) {
             int status = 0;
             if (waitpid(child, &status, WNOHANG) == child) {
@@ -130,10 +137,13 @@ int main(int argc, char** argv) {
         }
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
             const double t = nowMs();
-            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && mapped < 0) {
+            if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && maps < count) {
                 const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-                if (windowName(c, m->window) == "Karvo Capture")
-                    mapped = t;
+                if (windowName(c, m->window) == "Karvo Capture") {
+                    if (++maps == 1)
+                        mapped = t;
+                    lastMapped = t;
+                }
             }
             std::free(e);
         }
@@ -142,11 +152,13 @@ int main(int argc, char** argv) {
         pollfd pfd{xfd, POLLIN, 0};
         poll(&pfd, 1, 1);
     }
-    if (mapped < 0) {
-        std::fprintf(stderr, "mapwatch: no overlay was mapped within 10 s\n");
+    if (maps < count) {
+        std::fprintf(stderr, "mapwatch: %d of %d overlays mapped within 10 s\n", maps, count);
         return 1;
     }
     std::printf("map_ms %.2f\n", mapped - start);
+    if (count > 1)
+        std::printf("last_map_ms %.2f\n", lastMapped - start);
     if (child > 0)
         std::printf("exit_ms %.2f\nexit_code %d\n", exited - start, exitCode);
     xcb_disconnect(c);

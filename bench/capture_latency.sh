@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Capture latency and memory of the real karvo binary on private X servers.
+#
+#   bench/capture_latency.sh [BUILD_DIR] [RUNS]
+#   taskset -c 0,1 bench/capture_latency.sh build 15     # the 2-core figures
+#
+# (a) request reaching the running instance -> first overlay mapped, for one 1920x1080
+#     monitor, one 3840x2160 monitor and two monitors (Xorg dummy, needs root): the outside
+#     view (bench_mapwatch writes the request to the socket and waits for the MapNotify) and
+#     the instance's own view (KARVO_TRACE "first-overlay-shown");
+# (b) start of a forwarding `karvo capture` process -> first overlay mapped, at 3840x2160;
+# (c) RSS of the resident instance: idle, and with a capture open at 3840x2160.
+# The first capture of an instance is reported apart (cold); medians are over the others.
+set -euo pipefail
+
+BUILD=$(cd "${1:-build}" && pwd)
+RUNS=${2:-15}
+KARVO=$BUILD/src/app/karvo
+MAPWATCH=$BUILD/bench/tools/bench_mapwatch
+PATTERN=$BUILD/tests/e2e/e2e_pattern_window
+for f in "$KARVO" "$MAPWATCH"; do
+    [[ -x $f ]] || { echo "missing $f: build first" >&2; exit 1; }
+done
+for p in Xvfb xdotool; do
+    command -v $p >/dev/null || { echo "missing $p: scripts/deps.sh --test" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/karvo-bench-XXXXXX)
+PIDS=()
+cleanup() {
+    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+        kill "${PIDS[i]}" 2>/dev/null || true
+        wait "${PIDS[i]}" 2>/dev/null || true
+    done
+    PIDS=()
+}
+trap 'cleanup; rm -rf "$WORK"' EXIT
+
+median() { sort -n | awk '{a[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) printf "%.1f", a[(NR + 1) / 2]; else printf "%.1f", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%.1f-%.1f", lo, hi}'; }
+
+# start_server xvfb WxH | start_server xorg: sets DISPLAY.
+start_server() {
+    local fifo=$WORK/displayfd
+    rm -f "$fifo" && mkfifo "$fifo"
+    if [[ $1 == xvfb ]]; then
+        Xvfb -screen 0 "$2x24" -nolisten tcp -noreset -displayfd 3 3>"$fifo" >"$WORK/server.log" 2>&1 &
+    else
+        cat >"$WORK/xorg.conf" <<'EOF'
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+    Modeline "3840x1200" 180.00 3840 3992 4376 4912 1200 1203 1213 1224 -hsync +vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "3840x1200"
+        Virtual 3840 1200
+    EndSubSection
+EndSection
+EOF
+        Xorg -config "$WORK/xorg.conf" -logfile "$WORK/xorg.log" -noreset -nolisten tcp \
+            -displayfd 3 3>"$fifo" >"$WORK/server.log" 2>&1 &
+    fi
+    PIDS+=($!)
+    local n
+    read -r -t 15 n <"$fifo"
+    export DISPLAY=:$n
+    if [[ $1 == xorg ]]; then
+        xrandr --fb 3840x1200 >/dev/null
+        xrandr --setmonitor L 1920/508x1200/317+0+0 DUMMY0 >/dev/null
+        xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null
+    fi
+    if [[ -x $PATTERN ]]; then
+        "$PATTERN" >/dev/null 2>&1 &
+        PIDS+=($!)
+    fi
+    xdotool mousemove 100 100
+}
+
+# start_karvo [QT_SCREEN_SCALE_FACTORS]: the resident instance, KARVO_PID once it listens.
+start_karvo() {
+    export XDG_RUNTIME_DIR=$WORK/run-$DISPLAY HOME=$WORK/home
+    mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+    SOCKET=$XDG_RUNTIME_DIR/app.karvo.Karvo.socket
+    TRACE=$WORK/trace-$DISPLAY.log
+    QT_SCREEN_SCALE_FACTORS=${1:-} KARVO_TRACE=1 "$KARVO" >"$WORK/karvo.out" 2>"$TRACE" &
+    KARVO_PID=$!
+    PIDS+=($KARVO_PID)
+    for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done
+    [[ -S $SOCKET ]] || { echo "karvo did not start" >&2; cat "$TRACE" >&2; exit 1; }
+    sleep 1 # let start-up settle before the idle figure
+}
+
+end_capture() {
+    xdotool key Escape
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name '^Karvo Capture$' >/dev/null 2>&1 || break
+        sleep 0.01
+    done
+    sleep 0.2
+}
+
+rss_mb() { awk -v k="$2:" '$1 == k {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+value() { awk -v k="$1" '$1 == k {print $2}'; }
+last_trace() { grep 'first-overlay-shown' "$TRACE" | tail -1 | awk '{print $3}'; }
+
+ROWS=()
+# measure_instance LABEL MONITORS: (a) over RUNS captures.
+measure_instance() {
+    local label=$1 count=$2 outside=() inside=() last=() cold_out cold_in out
+    for ((i = 0; i <= RUNS; i++)); do
+        out=$("$MAPWATCH" --socket "$SOCKET" --count "$count")
+        sleep 0.05
+        if ((i == 0)); then
+            cold_out=$(value map_ms <<<"$out")
+            cold_in=$(last_trace)
+        else
+            outside+=("$(value map_ms <<<"$out")")
+            inside+=("$(last_trace)")
+            ((count > 1)) && last+=("$(value last_map_ms <<<"$out")")
+        fi
+        end_capture
+    done
+    local row
+    row=$(printf '| (a) %s | %s | %s | %s | %s |' "$label" \
+        "$(printf '%s\n' "${outside[@]}" | median) ($(printf '%s\n' "${outside[@]}" | range))" \
+        "$(printf '%s\n' "${inside[@]}" | median)" "$cold_out / $cold_in" \
+        "$( ((count > 1)) && printf '%s\n' "${last[@]}" | median || echo -)")
+    ROWS+=("$row")
+}
+
+CORES=$(nproc)
+echo "karvo capture latency: $RUNS runs per figure (plus one cold), $CORES cores available"
+
+# One 1920x1080 monitor.
+start_server xvfb 1920x1080
+start_karvo
+measure_instance "1920x1080, one monitor" 1
+cleanup
+
+# One 3840x2160 monitor: (a), (b) and (c).
+start_server xvfb 3840x2160
+start_karvo
+IDLE_RSS=$(rss_mb "$KARVO_PID" VmRSS)
+measure_instance "3840x2160, one monitor" 1
+IDLE_AFTER=$(rss_mb "$KARVO_PID" VmRSS)
+forward=()
+for ((i = 0; i < RUNS; i++)); do
+    out=$("$MAPWATCH" -- "$KARVO" capture)
+    forward+=("$(value map_ms <<<"$out")")
+    fexit+=("$(value exit_ms <<<"$out")")
+    end_capture
+done
+"$MAPWATCH" --socket "$SOCKET" >/dev/null
+sleep 0.5 # the capture open and painted
+OPEN_RSS=$(rss_mb "$KARVO_PID" VmRSS)
+PEAK_RSS=$(rss_mb "$KARVO_PID" VmHWM)
+end_capture
+cleanup
+
+# Two monitors, the right one at scale 2 (Xorg dummy; root only).
+TWO="(skipped: needs root and the Xorg dummy driver)"
+if [[ $(id -u) -eq 0 && -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]] && command -v Xorg >/dev/null; then
+    start_server xorg
+    start_karvo "L=1;R=2"
+    measure_instance "1920x1200 + 1920x1080@2, pointer on the first" 2
+    cleanup
+    TWO=""
+fi
+
+echo
+echo "| Figure | outside: median (range) ms | instance trace: median ms | cold: outside / trace ms | all overlays mapped: median ms |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${ROWS[@]}"
+[[ -n $TWO ]] && echo "| (a) two monitors | $TWO | | | |"
+echo "| (b) forwarding \`karvo capture\` start -> first overlay, 3840x2160 | $(printf '%s\n' "${forward[@]}" | median) ($(printf '%s\n' "${forward[@]}" | range)) | | | forwarder exits after: $(printf '%s\n' "${fexit[@]}" | median) |"
+echo
+echo "| Memory of the resident instance (3840x2160) | MB |"
+echo "|---|---|"
+echo "| (c) idle RSS, fresh | $IDLE_RSS |"
+echo "| idle RSS after $((RUNS + 1)) captures | $IDLE_AFTER |"
+echo "| RSS with a capture open | $OPEN_RSS |"
+echo "| peak RSS (VmHWM) | $PEAK_RSS |"
