@@ -3,8 +3,6 @@
 #include "png/PngDeflate.h"
 #include "png/PngFilter.h"
 
-#include <QtGui/qrgb.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -29,28 +27,33 @@ constexpr std::size_t kPieceBytes = 128 << 10;
 constexpr int kMaxThreads = 8;
 constexpr std::uint32_t kMaxChunk = 0x7fffffff;
 
-// The image's rows as straight-alpha 0xAARRGGBB words.
-class PixelSource {
+// The rows of one band (and the row above it) as straight-alpha 0xAARRGGBB words.
+class BandPixels {
 public:
-    PixelSource(const QImage& image, bool premultiplied)
-        : image_(image), premultiplied_(premultiplied) {}
+    // Throws std::bad_alloc.
+    BandPixels(const QImage& image, bool premultiplied, int firstRow, int endRow)
+        : first_(std::max(0, firstRow - 1)) {
+        if (!premultiplied) {
+            image_ = image;
+            first_ = 0;
+            return;
+        }
+        // Qt's own conversion, so that the pixels equal what the rest of the application
+        // gets from the image.
+        const QImage rows(image.constScanLine(first_), image.width(), endRow - first_,
+                          image.bytesPerLine(), image.format());
+        image_ = rows.convertToFormat(QImage::Format_ARGB32);
+        if (image_.isNull())
+            throw std::bad_alloc();
+    }
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-
-    // `scratch` holds width() words; used only when the row needs converting.
-    const std::uint32_t* row(int y, std::uint32_t* scratch) const {
-        const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-        if (!premultiplied_)
-            return pixels;
-        for (int x = 0; x < image_.width(); ++x)
-            scratch[x] = qUnpremultiply(pixels[x]);
-        return scratch;
+    const std::uint32_t* row(int y) const {
+        return reinterpret_cast<const std::uint32_t*>(image_.constScanLine(y - first_));
     }
 
 private:
-    const QImage& image_;
-    bool premultiplied_;
+    QImage image_;
+    int first_;
 };
 
 struct Band {
@@ -75,11 +78,11 @@ constexpr std::size_t kRetryPerMille = 50;
 // Per-thread state.
 class BandWorker {
 public:
-    BandWorker(const PixelSource& source, const Plan& plan)
-        : source_(source), plan_(plan), filter_(source.width(), plan.alpha),
+    BandWorker(const QImage& image, bool premultiplied, const Plan& plan)
+        : image_(image), premultiplied_(premultiplied), plan_(plan),
+          filter_(image.width(), plan.alpha),
           rowsPerPiece_(std::max<std::size_t>(1, kPieceBytes / filter_.rowBytes())),
-          piece_(rowsPerPiece_ * filter_.rowBytes()),
-          scratch_(2 * static_cast<std::size_t>(source.width())) {}
+          piece_(rowsPerPiece_ * filter_.rowBytes()) {}
 
     bool encode(Band& band, bool last) {
         if (!primary_)
@@ -113,13 +116,12 @@ private:
         out.clear();
         adler = 1;
         const std::size_t rowBytes = filter_.rowBytes();
-        std::uint32_t* scratch[2] = {scratch_.data(), scratch_.data() + source_.width()};
-        const std::uint32_t* prev =
-            band.firstRow > 0 ? source_.row(band.firstRow - 1, scratch[1]) : nullptr;
+        const BandPixels pixels(image_, premultiplied_, band.firstRow, band.endRow);
+        const std::uint32_t* prev = band.firstRow > 0 ? pixels.row(band.firstRow - 1) : nullptr;
         for (int y = band.firstRow; y < band.endRow;) {
             const int rows = std::min<int>(static_cast<int>(rowsPerPiece_), band.endRow - y);
             for (int k = 0; k < rows; ++k, ++y) {
-                const std::uint32_t* cur = source_.row(y, scratch[y & 1]);
+                const std::uint32_t* cur = pixels.row(y);
                 filter_.filter(cur, prev, choice, piece_.data() + k * rowBytes);
                 prev = cur;
             }
@@ -134,12 +136,12 @@ private:
         return true;
     }
 
-    const PixelSource& source_;
+    const QImage& image_;
+    bool premultiplied_;
     const Plan& plan_;
     RowFilter filter_;
     std::size_t rowsPerPiece_;
     std::vector<std::uint8_t> piece_;
-    std::vector<std::uint32_t> scratch_;
     std::unique_ptr<BandDeflater> primary_;
     std::unique_ptr<BandDeflater> retry_;
 };
@@ -157,9 +159,13 @@ std::array<std::uint8_t, 2> zlibHeader(int level) {
     return {0x78, flags};
 }
 
+// 0 when there is no usable resolution to write.
 std::uint32_t pixelsPerMetre(double scale) {
-    const double rounded = std::round(scale * 10.0) / 10.0;
-    return static_cast<std::uint32_t>(std::lround(rounded * 72.0 / 0.0254));
+    if (!std::isfinite(scale) || scale <= 0)
+        return 0;
+    const double dpi = std::round(scale * 10.0) / 10.0 * 72.0;
+    const double ppm = std::round(dpi / 0.0254);
+    return ppm < 1 || ppm > INT_MAX ? 0 : static_cast<std::uint32_t>(ppm);
 }
 
 bool hasTranslucentPixel(const QImage& image) {
@@ -227,7 +233,7 @@ QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
     Plan plan;
     plan.level = std::clamp(options.level, 1, 9);
     plan.alpha = image.hasAlphaChannel() && hasTranslucentPixel(image);
-    const PixelSource source(image, premultiplied && plan.alpha);
+    premultiplied = premultiplied && plan.alpha;
 
     // Bands of whole rows.
     const std::size_t rowBytes = 1 + static_cast<std::size_t>(image.width()) * (plan.alpha ? 4 : 3);
@@ -245,7 +251,7 @@ QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
     std::atomic<bool> failed{false};
     auto work = [&] {
         try {
-            BandWorker worker(source, plan);
+            BandWorker worker(image, premultiplied, plan);
             for (int b; !failed && (b = next.fetch_add(1)) < bandCount;) {
                 Band& band = bands[static_cast<std::size_t>(b)];
                 if (!worker.encode(band, b == bandCount - 1) ||
@@ -280,7 +286,8 @@ QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
         return {};
 
     std::uint32_t adler = 1;
-    std::size_t size = 8 + 25 + (options.dpiScale > 0 ? 21 : 0) + 12;
+    const std::uint32_t ppm = pixelsPerMetre(options.dpiScale);
+    std::size_t size = 8 + 25 + (ppm > 0 ? 21 : 0) + 12;
     for (const Band& band : bands) {
         adler = adler32Combine(adler, band.adler, band.filteredBytes);
         size += 12 + band.deflated.size();
@@ -296,9 +303,8 @@ QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
     ihdr[9] = plan.alpha ? 6 : 2;       // RGBA or RGB
     ihdr[10] = ihdr[11] = ihdr[12] = 0; // deflate, adaptive filtering, not interlaced
     png.chunk("IHDR", ihdr, sizeof ihdr);
-    if (options.dpiScale > 0) {
+    if (ppm > 0) {
         std::uint8_t phys[9];
-        const std::uint32_t ppm = pixelsPerMetre(options.dpiScale);
         putBe32(phys, ppm);
         putBe32(phys + 4, ppm);
         phys[8] = 1; // metre

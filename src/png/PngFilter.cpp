@@ -1,6 +1,7 @@
 #include "png/PngFilter.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@ static_assert(std::endian::native == std::endian::little, "the row filters assum
 
 namespace karvo::png {
 namespace {
+
+std::atomic<SimdLevel> simdCeiling{SimdLevel::Avx2};
 
 constexpr std::size_t kBytesPerPixel = 4;
 
@@ -284,7 +287,7 @@ __attribute__((target("avx2"))) void residualRow(const std::uint8_t* cur, const 
 
 bool hasAvx2() {
     static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
+    return supported && simdCeiling.load(std::memory_order_relaxed) >= SimdLevel::Avx2;
 }
 #endif
 
@@ -319,7 +322,7 @@ __attribute__((target("ssse3"))) void packSsse3(const std::uint8_t* res, int wid
 
 bool hasSsse3() {
     static const bool supported = __builtin_cpu_supports("ssse3");
-    return supported;
+    return supported && simdCeiling.load(std::memory_order_relaxed) >= SimdLevel::Ssse3;
 }
 #endif
 
@@ -391,6 +394,10 @@ FilterType cheapest(const std::uint8_t* cur, const std::uint8_t* prev, std::size
 }
 
 } // namespace
+
+void limitSimd(SimdLevel ceiling) {
+    simdCeiling.store(ceiling, std::memory_order_relaxed);
+}
 
 RowFilter::RowFilter(int width, bool alpha)
     : width_(width), alpha_(alpha), residuals_(static_cast<std::size_t>(width) * kBytesPerPixel),

@@ -16,6 +16,11 @@ enum class FilterChoice : std::uint8_t {
     Up,
 };
 
+// Vector code the row filters may use, when the processor has it.
+enum class SimdLevel : std::uint8_t { Baseline, Ssse3, Avx2 };
+// Lowers the ceiling, so that tests run the fallbacks on any machine.
+void limitSimd(SimdLevel ceiling);
+
 // Filters rows of 32-bit pixels (0xAARRGGBB words) straight into PNG scanline bytes: the
 // filter byte, then R,G,B (or R,G,B,A) per pixel. Working on the words and packing afterwards
 // gives the same bytes as filtering the packed row, as every filter is per channel with the
