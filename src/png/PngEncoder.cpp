@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace karvo::png {
 namespace {
 
@@ -180,6 +184,16 @@ bool hasTranslucentPixel(const QImage& image) {
     return false;
 }
 
+// The cores this process may run on (taskset, cgroups), not all the machine's.
+int availableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 class PngWriter {
 public:
     explicit PngWriter(std::size_t size)
@@ -268,8 +282,7 @@ QByteArray encodeImage(const QImage& input, const EncodeOptions& options) {
             failed = true;
         }
     };
-    int threads = options.threads > 0 ? options.threads
-                                      : static_cast<int>(std::thread::hardware_concurrency());
+    int threads = options.threads > 0 ? options.threads : availableCores();
     threads = std::clamp(threads, 1, std::min(kMaxThreads, bandCount));
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {
