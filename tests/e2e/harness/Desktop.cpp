@@ -239,7 +239,8 @@ bool Desktop::startWindowManager(std::string* error) {
     if (!windowManager_)
         return false;
     XClient x(display_);
-    if (!waitUntil([&] { return x.hasWindowManager(); }, 10000ms)) {
+    if (!waitUntil([&] { return x.hasWindowManager(); }, 10000ms) ||
+        !x.windowManagerManagesWindows(10000)) {
         *error = "openbox did not take over the screen:\n" + logs();
         return false;
     }

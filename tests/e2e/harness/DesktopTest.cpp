@@ -1,5 +1,6 @@
 #include "harness/DesktopTest.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace karvo::e2e {
@@ -22,8 +23,9 @@ void DesktopTest::SetUp() {
                                      &error);
     ASSERT_TRUE(patternProcess_) << error;
     const auto id = patternProcess_->readLine(10s);
-    ASSERT_TRUE(id) << "the pattern window did not come up: "
-                    << readFile(desktop_->dir() + "/pattern.log");
+    ASSERT_TRUE(id) << "the pattern window did not come up ("
+                    << (patternProcess_->running() ? "still running" : "ended")
+                    << "): " << readFile(desktop_->dir() + "/pattern.log") << describeWindows();
     patternWindow_ = static_cast<xcb_window_t>(std::strtoul(id->c_str(), nullptr, 16));
     ASSERT_NE(patternWindow_, 0u);
     ASSERT_TRUE(waitUntil([&] { return hasFocus(patternWindow_); }, 5s))
@@ -46,6 +48,21 @@ void DesktopTest::TearDown() {
     patternProcess_.reset();
     x_.reset();
     desktop_.reset();
+}
+
+std::string DesktopTest::describeWindows() {
+    std::string s = "\ntop-level windows (bottom to top):\n";
+    for (const auto& w : x_->topLevels()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  0x%x %dx%d+%d+%d %s%s \"%s\"\n", w.id,
+                      w.rootGeometry.width(), w.rootGeometry.height(), w.rootGeometry.x(),
+                      w.rootGeometry.y(), w.viewable ? "viewable" : "unmapped",
+                      w.overrideRedirect ? " override-redirect" : "", w.name.c_str());
+        s += line;
+    }
+    char focus[64];
+    std::snprintf(focus, sizeof focus, "input focus 0x%x\n", x_->inputFocus());
+    return s + focus;
 }
 
 QRect DesktopTest::patternRect() {

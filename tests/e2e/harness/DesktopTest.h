@@ -29,6 +29,8 @@ protected:
     xcb_window_t patternWindow() const { return patternWindow_; }
     QRect patternRect();
     bool hasFocus(xcb_window_t window);
+    // The top-level windows and the focus, for failure messages.
+    std::string describeWindows();
 
     // xdotool with the desktop's environment; true when it succeeded.
     bool xdotool(const std::vector<std::string>& args);

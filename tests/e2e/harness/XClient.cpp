@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <unistd.h>
 
 namespace karvo::e2e {
 namespace {
@@ -164,6 +165,28 @@ bool XClient::hasWindowManager() {
         xcb_get_property(conn_, 0, root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
         nullptr));
     return r && xcb_get_property_value_length(r.p) == 4;
+}
+
+bool XClient::windowManagerManagesWindows(int timeoutMs) {
+    const xcb_window_t w = xcb_generate_id(conn_);
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, 0, nullptr);
+    bool managed = false;
+    for (int waited = 0; !managed && waited < timeoutMs; waited += 250) {
+        // Map again every round: a request that arrived during start-up may have been lost.
+        xcb_unmap_window(conn_, w);
+        xcb_map_window(conn_, w);
+        sync();
+        for (int i = 0; i < 50 && !managed; ++i) {
+            Freed tree(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr));
+            managed = tree && tree->parent != root_;
+            if (!managed)
+                usleep(5000);
+        }
+    }
+    xcb_destroy_window(conn_, w);
+    sync();
+    return managed;
 }
 
 bool XClient::keyboardGrabbedElsewhere() {

@@ -54,6 +54,9 @@ public:
     xcb_window_t inputFocus();
     std::optional<xcb_window_t> activeWindow(); // _NET_ACTIVE_WINDOW
     bool hasWindowManager();
+    // True once the window manager takes a newly mapped window into a frame: it has left its
+    // start-up, where a map request may go unanswered.
+    bool windowManagerManagesWindows(int timeoutMs);
     // True when another client holds the keyboard grab.
     bool keyboardGrabbedElsewhere();
 

@@ -138,6 +138,7 @@ int main() {
                         hints);
     xcb_map_window(c, win);
     xcb_flush(c);
+    std::fprintf(stderr, "pattern_window: 0x%x mapping\n", win);
 
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         const bool mapped = (e->response_type & 0x7f) == XCB_MAP_NOTIFY;
@@ -146,6 +147,7 @@ int main() {
             break;
     }
 
+    std::fprintf(stderr, "pattern_window: mapped\n");
     if (hasWindowManager(c, s->root)) {
         xcb_client_message_event_t ev{};
         ev.response_type = XCB_CLIENT_MESSAGE;
