@@ -19,6 +19,8 @@ uint FakeNotificationServer::Notify(const QString& appName, uint, const QString&
         return 0;
     }
     received.push_back({nextId_, appName, summary, body, actions, hints});
+    if (onNotify)
+        onNotify(received.back());
     return nextId_++;
 }
 
@@ -38,6 +40,8 @@ bool FakeFileManager::registerOn(QDBusConnection bus) {
 
 void FakeFileManager::ShowItems(const QStringList& uris, const QString& startupId) {
     calls.push_back({uris, startupId});
+    if (onShowItems)
+        onShowItems(calls.back());
 }
 
 } // namespace karvo::test

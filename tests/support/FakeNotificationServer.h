@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <vector>
 
 namespace karvo::test {
@@ -31,6 +32,7 @@ public:
 
     std::vector<ReceivedNotification> received;
     QString failWith; // answer Notify with this error message when set
+    std::function<void(const ReceivedNotification&)> onNotify;
 
 public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon,
@@ -59,6 +61,7 @@ public:
         QString startupId;
     };
     std::vector<Call> calls;
+    std::function<void(const Call&)> onShowItems;
 
 public slots:
     void ShowItems(const QStringList& uris, const QString& startupId);
