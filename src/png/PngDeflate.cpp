@@ -27,9 +27,10 @@ public:
                        : level_ == 2 ? ISAL_DEF_LVL2_DEFAULT
                                      : ISAL_DEF_LVL3_DEFAULT) {}
 
-    bool begin() override {
+    bool begin(int windowBits) override {
         isal_deflate_init(&stream_);
         stream_.level = level_;
+        stream_.hist_bits = static_cast<std::uint16_t>(std::clamp(windowBits, 8, 15));
         stream_.level_buf = levelBuffer_.data();
         stream_.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
         return true;
@@ -77,7 +78,8 @@ public:
     ZlibDeflater(const ZlibDeflater&) = delete;
     ZlibDeflater& operator=(const ZlibDeflater&) = delete;
 
-    bool begin() override {
+    // zlib keeps its full window: at its levels the longer search pays off.
+    bool begin(int /*windowBits*/) override {
         if (ready_)
             return deflateReset(&stream_) == Z_OK;
         // Raw deflate: the PNG writer adds the zlib header and the combined Adler-32.

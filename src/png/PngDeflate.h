@@ -9,14 +9,14 @@ namespace karvo::png {
 
 // Compresses one band of filtered rows into raw deflate blocks. Bands are compressed on their
 // own and concatenated: every band but the last ends byte-aligned on an empty stored block
-// (a sync flush), the last one ends the stream. Fed in pieces so that filtering and
-// compressing stay in the cache.
+// (a sync flush), the last one ends the stream.
 class BandDeflater {
 public:
     enum class End { More, Band, Stream };
 
     virtual ~BandDeflater() = default;
-    virtual bool begin() = 0;
+    // `windowBits`: log2 of the farthest match distance, 8..15.
+    virtual bool begin(int windowBits) = 0;
     // Appends compressed bytes to `out`. Throws std::bad_alloc when `out` cannot grow.
     virtual bool add(const std::uint8_t* data, std::size_t size, End end,
                      std::vector<std::uint8_t>& out) = 0;

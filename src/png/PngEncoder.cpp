@@ -23,11 +23,15 @@
 namespace karvo::png {
 namespace {
 
-// Rows are cut into bands of about this many filtered bytes, compressed independently. The
-// cut depends on the image alone, so the bytes do not depend on the thread count.
-constexpr std::size_t kBandBytes = 1 << 20;
-// Filtered bytes handed to deflate at a time, small enough to stay in the cache.
-constexpr std::size_t kPieceBytes = 128 << 10;
+// Rows are cut into bands of about this many filtered bytes, each filtered into a buffer that
+// stays in the cache and compressed on its own. The cut depends on the image alone, so the
+// bytes do not depend on the thread count.
+constexpr std::size_t kBandBytes = 256 << 10;
+// Bands with fewer zero residuals than this (per mille) are noise-like: photos, gradients.
+// There ISA-L's far matches are mostly chance ones that cost more than the literals, and a
+// short window gives smaller output, faster; on text and flat areas the full window wins.
+constexpr std::size_t kNoisyZerosPerMille = 880;
+constexpr int kNoisyWindowBits = 11;
 constexpr int kMaxThreads = 8;
 constexpr std::uint32_t kMaxChunk = 0x7fffffff;
 
@@ -79,14 +83,14 @@ struct Plan {
 };
 constexpr std::size_t kRetryPerMille = 50;
 
-// Per-thread state.
+// Per-thread state: the filter and a band's worth of filtered rows.
 class BandWorker {
 public:
     BandWorker(const QImage& image, bool premultiplied, const Plan& plan)
         : image_(image), premultiplied_(premultiplied), plan_(plan),
           filter_(image.width(), plan.alpha),
-          rowsPerPiece_(std::max<std::size_t>(1, kPieceBytes / filter_.rowBytes())),
-          piece_(rowsPerPiece_ * filter_.rowBytes()) {}
+          rows_(std::clamp<std::size_t>(kBandBytes / filter_.rowBytes(), 1, INT_MAX) *
+                filter_.rowBytes()) {}
 
     bool encode(Band& band, bool last) {
         if (!primary_)
@@ -115,37 +119,28 @@ public:
 private:
     bool deflate(const Band& band, bool last, FilterChoice choice, BandDeflater& deflater,
                  std::vector<std::uint8_t>& out, std::uint32_t& adler) {
-        if (!deflater.begin())
-            return false;
-        out.clear();
-        adler = 1;
         const std::size_t rowBytes = filter_.rowBytes();
+        const std::size_t bytes = static_cast<std::size_t>(band.endRow - band.firstRow) * rowBytes;
         const BandPixels pixels(image_, premultiplied_, band.firstRow, band.endRow);
         const std::uint32_t* prev = band.firstRow > 0 ? pixels.row(band.firstRow - 1) : nullptr;
-        for (int y = band.firstRow; y < band.endRow;) {
-            const int rows = std::min<int>(static_cast<int>(rowsPerPiece_), band.endRow - y);
-            for (int k = 0; k < rows; ++k, ++y) {
-                const std::uint32_t* cur = pixels.row(y);
-                filter_.filter(cur, prev, choice, piece_.data() + k * rowBytes);
-                prev = cur;
-            }
-            const std::size_t bytes = static_cast<std::size_t>(rows) * rowBytes;
-            adler = adler32(adler, piece_.data(), bytes);
-            const auto end = y < band.endRow ? BandDeflater::End::More
-                             : last          ? BandDeflater::End::Stream
-                                             : BandDeflater::End::Band;
-            if (!deflater.add(piece_.data(), bytes, end, out))
-                return false;
+        for (int y = band.firstRow; y < band.endRow; ++y) {
+            const std::uint32_t* cur = pixels.row(y);
+            filter_.filter(cur, prev, choice, rows_.data() + (y - band.firstRow) * rowBytes);
+            prev = cur;
         }
-        return true;
+        adler = adler32(1, rows_.data(), bytes);
+        const bool noisy = countZeros(rows_.data(), bytes) * 1000 < bytes * kNoisyZerosPerMille;
+        out.clear();
+        return deflater.begin(noisy ? kNoisyWindowBits : 15) &&
+               deflater.add(rows_.data(), bytes,
+                            last ? BandDeflater::End::Stream : BandDeflater::End::Band, out);
     }
 
     const QImage& image_;
     bool premultiplied_;
     const Plan& plan_;
     RowFilter filter_;
-    std::size_t rowsPerPiece_;
-    std::vector<std::uint8_t> piece_;
+    std::vector<std::uint8_t> rows_; // one band, filtered
     std::unique_ptr<BandDeflater> primary_;
     std::unique_ptr<BandDeflater> retry_;
 };

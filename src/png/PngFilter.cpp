@@ -395,6 +395,13 @@ FilterType cheapest(const std::uint8_t* cur, const std::uint8_t* prev, std::size
 
 } // namespace
 
+std::size_t countZeros(const std::uint8_t* data, std::size_t size) {
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        zeros += data[i] == 0;
+    return zeros;
+}
+
 void limitSimd(SimdLevel ceiling) {
     simdCeiling.store(ceiling, std::memory_order_relaxed);
 }

@@ -44,4 +44,6 @@ private:
     std::vector<std::uint32_t> zeros_;
 };
 
+std::size_t countZeros(const std::uint8_t* data, std::size_t size);
+
 } // namespace karvo::png
