@@ -93,9 +93,7 @@ public:
             return false;
         stream_.next_in = const_cast<Bytef*>(data);
         stream_.avail_in = static_cast<uInt>(size);
-        const int flush = end == End::More   ? Z_NO_FLUSH
-                          : end == End::Band ? Z_SYNC_FLUSH
-                                             : Z_FINISH;
+        const int flush = end == End::Band ? Z_SYNC_FLUSH : Z_FINISH;
         std::size_t used = out.size();
         out.resize(out.capacity());
         for (;;) {
@@ -106,7 +104,7 @@ public:
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
                 return false;
             used += room - stream_.avail_out;
-            if (rc == Z_STREAM_END || (flush != Z_FINISH && stream_.avail_out > 0))
+            if (rc == Z_STREAM_END || (end == End::Band && stream_.avail_out > 0))
                 break;
         }
         out.resize(used);

@@ -12,12 +12,13 @@ namespace karvo::png {
 // (a sync flush), the last one ends the stream.
 class BandDeflater {
 public:
-    enum class End { More, Band, Stream };
+    enum class End { Band, Stream };
 
     virtual ~BandDeflater() = default;
     // `windowBits`: log2 of the farthest match distance, 8..15.
     virtual bool begin(int windowBits) = 0;
-    // Appends compressed bytes to `out`. Throws std::bad_alloc when `out` cannot grow.
+    // Compresses the whole band, appending to `out`. Throws std::bad_alloc when `out`
+    // cannot grow.
     virtual bool add(const std::uint8_t* data, std::size_t size, End end,
                      std::vector<std::uint8_t>& out) = 0;
 };

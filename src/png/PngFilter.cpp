@@ -415,18 +415,9 @@ FilterType RowFilter::filter(const std::uint32_t* cur, const std::uint32_t* prev
     const std::size_t n = static_cast<std::size_t>(width_) * kBytesPerPixel;
     const auto* curBytes = reinterpret_cast<const std::uint8_t*>(cur);
     const auto* prevBytes = reinterpret_cast<const std::uint8_t*>(prev ? prev : zeros_.data());
-    FilterType type = FilterType::Up;
-    switch (choice) {
-    case FilterChoice::Adaptive:
-        type = cheapest(curBytes, prevBytes, n, alpha_);
-        break;
-    case FilterChoice::None:
-        type = FilterType::None;
-        break;
-    case FilterChoice::Up:
-        type = FilterType::Up;
-        break;
-    }
+    const FilterType type = choice == FilterChoice::Adaptive
+                                ? cheapest(curBytes, prevBytes, n, alpha_)
+                                : FilterType::None;
     residualRow(type, curBytes, prevBytes, n, residuals_.data());
     out[0] = static_cast<std::uint8_t>(type);
     pack(residuals_.data(), width_, alpha_, out + 1);

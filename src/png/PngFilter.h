@@ -13,7 +13,6 @@ enum class FilterType : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, P
 enum class FilterChoice : std::uint8_t {
     Adaptive, // the smallest sum of absolute residuals over all five (what libpng does)
     None,     // no filter: keeps the exact repeats of rendered text for the matcher
-    Up,
 };
 
 // Vector code the row filters may use, when the processor has it.
