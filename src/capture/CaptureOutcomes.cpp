@@ -1,7 +1,7 @@
 // What the controller does with each decision of the selection editor: copy or save the
 // image of a rectangle or an annotated image, recognize and copy text. Feedback (toast,
-// sound) comes first; cropping, encoding and writing run on the next turn of the event loop,
-// after the event that asked for them.
+// sound) comes first; cropping and encoding run on the next turn of the event loop, after the
+// event that asked for them; a saved file is encoded and written on a worker thread.
 #include "capture/OverlayController.h"
 
 #include "core/Geometry.h"
@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <QtConcurrent>
 
 namespace karvo {
 namespace {
@@ -234,47 +235,77 @@ SaveTarget OverlayController::reserveSaveTarget() {
     return target;
 }
 
-void OverlayController::writeSavedImage(const QImage& image, SaveTarget target,
-                                        const std::optional<DisplayScreen>& feedbackScreen) {
-    reservedSavePaths_.remove(target.path());
+namespace {
+
+struct SaveOutcome {
+    bool isEncoded = false;
+    WriteResult result = WriteResult::failed;
+    QString error;
+    SaveTarget target;
+};
+
+// On a worker thread: saved files are compressed harder than the clipboard's, which takes
+// seconds for a large photo-like display, so none of it runs on the main thread. Touches
+// nothing of the controller; `reserved` is a copy of the names other saves hold.
+SaveOutcome encodeAndWrite(const QImage& image, SaveTarget target, const QSet<QString>& reserved) {
+    SaveOutcome outcome;
+    outcome.target = target;
     const QByteArray data = pngData(image);
-    if (data.isEmpty()) {
-        showToast(QStringLiteral("Failed to create image"), kCrossIcon, feedbackScreen);
-        return;
-    }
-    auto failed = [&](const QString& error) {
-        printLine(QStringLiteral("Failed to save image: ") % error);
-        showToast(QStringLiteral("Failed to save image"), kCrossIcon, feedbackScreen);
-    };
+    if (data.isEmpty())
+        return outcome;
+    outcome.isEncoded = true;
     if (target.folder.isEmpty()) {
-        failed(target.problem);
-        return;
+        outcome.error = target.problem;
+        return outcome;
     }
-    const QString requestedName = target.fileName;
     for (int attempt = 1;; ++attempt) {
-        QString error;
-        const WriteResult result = writeFileNoReplace(target.path(), data, &error);
-        if (result == WriteResult::written)
+        outcome.result = writeFileNoReplace(target.path(), data, &outcome.error);
+        if (outcome.result != WriteResult::exists)
             break;
-        if (result == WriteResult::failed) {
-            failed(error);
-            return;
-        }
         // Another program took the name after the request: never replace its file.
         if (attempt > kMaxRenames) {
-            failed(QStringLiteral("File exists"));
-            return;
+            outcome.result = WriteResult::failed;
+            outcome.error = QStringLiteral("File exists");
+            break;
         }
         target.fileName = uniqueFileName(target.baseName, [&](const QString& name) {
             const QString path = SaveTarget{name, target.baseName, target.folder, {}}.path();
-            return reservedSavePaths_.contains(path) || QFileInfo::exists(path);
+            return reserved.contains(path) || QFileInfo::exists(path);
         });
     }
-    if (target.fileName != requestedName)
-        showToast(QStringLiteral("Saved to ") % target.fileName, kCheckIcon, feedbackScreen);
-    showPreview(image);
-    if (env_.notifications)
-        env_.notifications->notifySaved(target.fileName, target.url());
+    outcome.target = target;
+    return outcome;
+}
+
+} // namespace
+
+void OverlayController::writeSavedImage(const QImage& image, SaveTarget target,
+                                        const std::optional<DisplayScreen>& feedbackScreen) {
+    const QString requestedPath = target.path();
+    QSet<QString> others = reservedSavePaths_;
+    others.remove(requestedPath);
+    QtConcurrent::run(&encodeAndWrite, image, target, others)
+        .then(this, [this, image, requestedPath, requestedName = target.fileName,
+                     feedbackScreen](const SaveOutcome& outcome) {
+            // Held until the file exists, so that no other save picks the name meanwhile.
+            reservedSavePaths_.remove(requestedPath);
+            if (!outcome.isEncoded) {
+                showToast(QStringLiteral("Failed to create image"), kCrossIcon, feedbackScreen);
+                return;
+            }
+            if (outcome.result != WriteResult::written) {
+                printLine(QStringLiteral("Failed to save image: ") % outcome.error);
+                showToast(QStringLiteral("Failed to save image"), kCrossIcon, feedbackScreen);
+                return;
+            }
+            const SaveTarget& written = outcome.target;
+            if (written.fileName != requestedName)
+                showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
+                          feedbackScreen);
+            showPreview(image);
+            if (env_.notifications)
+                env_.notifications->notifySaved(written.fileName, written.url());
+        });
 }
 
 bool OverlayController::putImageOnClipboard(const QImage& image,

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,12 @@ protected:
         return nullptr;
     }
     SelectionCallbacks& callbacksOf(const QString& name) { return overlay(name)->callbacks; }
+    // The next turn of the event loop, and the saves' work on other threads delivered.
+    void finishSaves() {
+        rig.clock.advance(0);
+        QThreadPool::globalInstance()->waitForDone();
+        drainEvents();
+    }
     QStringList savedFiles() const {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
         names.sort();
@@ -140,7 +147,7 @@ TEST_F(CaptureOutcomesTest, SaveShowsTheNameFirstThenWritesThePreviewAndTheNotif
     EXPECT_EQ(rig.sound.plays, 1);
     EXPECT_TRUE(savedFiles().isEmpty()); // not yet written
 
-    rig.clock.advance(0);
+    finishSaves();
     ASSERT_EQ(savedFiles(), QStringList{kSavedName});
     const QImage saved(QDir(folder.path()).filePath(kSavedName), "PNG");
     EXPECT_EQ(saved.size(), QSize(200, 100));
@@ -159,7 +166,7 @@ TEST_F(CaptureOutcomesTest, AnnotatedSaveWritesTheGivenImage) {
     open(CaptureMode::normal);
     callbacksOf(QStringLiteral("L")).onSaveAnnotatedImage(annotated());
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
-    rig.clock.advance(0);
+    finishSaves();
     const QImage saved(QDir(folder.path()).filePath(kSavedName), "PNG");
     EXPECT_EQ(saved.size(), QSize(300, 160));
     EXPECT_EQ(saved.pixel(5, 5), qRgb(200, 10, 10));
@@ -178,7 +185,7 @@ TEST_F(CaptureOutcomesTest, SavesInTheSameSecondKeepEveryFile) {
     EXPECT_EQ(rig.toast.messages(), (QStringList{QStringLiteral("Saved to ") + second,
                                                  QStringLiteral("Saved to ") + third}));
 
-    rig.clock.advance(0);
+    finishSaves();
     EXPECT_EQ(savedFiles(), (QStringList{second, third, kSavedName}));
     EXPECT_EQ(QFileInfo(QDir(folder.path()).filePath(kSavedName)).size(), 0); // untouched
     EXPECT_EQ(QImage(QDir(folder.path()).filePath(third)).size(), QSize(300, 160));
@@ -195,7 +202,7 @@ TEST_F(CaptureOutcomesTest, ANameTakenAfterTheRequestMovesOnAndSaysSo) {
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("theirs");
     other.close();
-    rig.clock.advance(0);
+    finishSaves();
     const QString second = QStringLiteral("Karvo 2024-05-01 at 09.05.07 (2).png");
     EXPECT_EQ(savedFiles(), (QStringList{second, kSavedName}));
     EXPECT_EQ(QFileInfo(other).size(), 6);
@@ -282,7 +289,7 @@ TEST_F(CaptureOutcomesTest, FailedCropsAreReportedAndNeverShownAsSuccess) {
         rig.toast.shown.clear();
         rig.lines.clear();
         row.act(callbacksOf(QStringLiteral("M")));
-        rig.clock.advance(0);
+        finishSaves();
         EXPECT_EQ(rig.toast.messages(), row.toasts);
         EXPECT_EQ(rig.toast.shown.back().icon, kCross);
         EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
@@ -339,7 +346,7 @@ TEST_F(CaptureOutcomesTest, SaveFailuresReplaceTheToastAndPostNothing) {
         rig.lines.clear();
         callbacksOf(QStringLiteral("M")).onSaveAnnotatedImage(row.image);
         EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Saved to ") + kSavedName});
-        rig.clock.advance(0);
+        finishSaves();
         EXPECT_EQ(rig.toast.messages().last(), row.toast);
         EXPECT_EQ(rig.toast.shown.back().icon, kCross);
         EXPECT_EQ(rig.lines, row.line.isEmpty() ? QStringList() : QStringList{row.line});
