@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11Atoms.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -241,7 +242,9 @@ Toast::Toast(ScreenProvider& screens, Scheduler& scheduler, QObject* parent)
     : QObject(parent), screens_(screens), scheduler_(scheduler) {}
 
 Toast::~Toast() {
-    delete currentToast_.data();
+    // The process-wide one goes after the application, which has taken its windows along.
+    if (qApp)
+        delete currentToast_.data();
 }
 
 Toast& Toast::shared() {
