@@ -34,6 +34,8 @@ TEST_P(CaptureTest, OverlaysCoverEveryMonitorWithItsFrozenPixels) {
     const QPoint inWindow = window.topLeft() + half - monitors().back().rect.topLeft();
     ASSERT_EQ(before.back().pixel(inWindow) & 0xffffff, pattern::window(half.x(), half.y()))
         << "the test window is not on screen";
+    ASSERT_EQ(before.front().pixel(5, 5) & 0xffffff, pattern::panelColour)
+        << "the panel is not on screen";
 
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
@@ -41,7 +43,7 @@ TEST_P(CaptureTest, OverlaysCoverEveryMonitorWithItsFrozenPixels) {
     EXPECT_EQ(request.exitCode, 0) << request.err;
 
     const auto shown = waitForOverlays(monitors().size());
-    ASSERT_EQ(shown.size(), monitors().size());
+    ASSERT_EQ(shown.size(), monitors().size()) << describeWindows();
     for (const auto& m : monitors()) {
         SCOPED_TRACE("monitor " + m.name);
         const auto covering = std::count_if(shown.begin(), shown.end(), [&](const WindowInfo& w) {
@@ -52,6 +54,18 @@ TEST_P(CaptureTest, OverlaysCoverEveryMonitorWithItsFrozenPixels) {
     for (const auto& w : shown) {
         EXPECT_TRUE(w.overrideRedirect) << "an overlay is managed, so panels may cover it";
         EXPECT_EQ(w.wmClass, "karvo,Karvo");
+    }
+    // Nothing visible is stacked above an overlay it meets: not the panel, not the test window.
+    const auto stack = x().topLevels();
+    for (size_t i = 0; i < stack.size(); ++i) {
+        if (!stack[i].viewable || stack[i].name != overlayTitle)
+            continue;
+        for (size_t j = i + 1; j < stack.size(); ++j) {
+            const WindowInfo& w = stack[j];
+            EXPECT_FALSE(w.viewable && w.name != overlayTitle &&
+                         w.rootGeometry.intersects(stack[i].rootGeometry))
+                << "\"" << w.name << "\" (0x" << std::hex << w.id << ") is above an overlay";
+        }
     }
 
     for (size_t i = 0; i < monitors().size(); ++i) {
@@ -105,7 +119,7 @@ TEST_P(CaptureTest, EscapeRemovesEveryOverlayAndReturnsTheFocus) {
         SCOPED_TRACE("capture " + std::to_string(round));
         ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
         const auto shown = waitForOverlays(monitors().size());
-        ASSERT_EQ(shown.size(), monitors().size());
+        ASSERT_EQ(shown.size(), monitors().size()) << describeWindows();
         const auto key = std::find_if(shown.begin(), shown.end(), [&](const WindowInfo& w) {
             return w.rootGeometry == start.rect;
         });
@@ -128,7 +142,7 @@ TEST_P(CaptureTest, RequestDuringACaptureChangesNothing) {
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
     const auto shown = waitForOverlays(monitors().size());
-    ASSERT_EQ(shown.size(), monitors().size());
+    ASSERT_EQ(shown.size(), monitors().size()) << describeWindows();
     for (const auto& m : monitors())
         ASSERT_FALSE(karvo().waitForDump(m.name).isNull());
     ASSERT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 3s));

@@ -27,4 +27,8 @@ constexpr std::uint32_t window(int x, int y) {
 constexpr int windowWidth = 640;
 constexpr int windowHeight = 400;
 
+// The dock panel along the top of the first monitor.
+constexpr int panelHeight = 32;
+constexpr std::uint32_t panelColour = 0x2a4d8f;
+
 } // namespace karvo::e2e::pattern

@@ -1,7 +1,8 @@
 // The end-to-end tests' own desktop: paints the known pattern on the root window (so every
 // monitor shows known pixels), then opens a normal, managed window with a second pattern on
-// the last monitor, gives it the focus and prints its window id ("0x...") on stdout. It runs
-// until it is killed or the X server goes away.
+// the last monitor and a dock panel along the top of the first, gives the window the focus and
+// prints its window id ("0x...") on stdout. It runs until it is killed or the X server goes
+// away.
 
 #include "harness/Pattern.h"
 
@@ -85,6 +86,18 @@ void setString(xcb_connection_t* c, xcb_window_t w, xcb_atom_t prop, xcb_atom_t 
                         static_cast<uint32_t>(value.size()), value.data());
 }
 
+// WM_NORMAL_HINTS with a user position and size, so a window manager keeps it where asked.
+void setPosition(xcb_connection_t* c, xcb_window_t w, int x, int y, int width, int height) {
+    uint32_t normal[18] = {};
+    normal[0] = 1 | 2; // USPosition | USSize
+    normal[1] = static_cast<uint32_t>(x);
+    normal[2] = static_cast<uint32_t>(y);
+    normal[3] = static_cast<uint32_t>(width);
+    normal[4] = static_cast<uint32_t>(height);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, normal);
+}
+
 } // namespace
 
 int main() {
@@ -108,6 +121,36 @@ int main() {
     xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &background);
     xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
 
+    // A panel along the top of the first monitor, in the dock layer a window manager keeps
+    // above normal windows: the overlays must still cover it.
+    const Rect first = monitors(c, s).front();
+    const xcb_window_t panel = xcb_generate_id(c);
+    const uint32_t panelValues[] = {pattern::panelColour};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, s->root, static_cast<int16_t>(first.x),
+                      static_cast<int16_t>(first.y), static_cast<uint16_t>(first.w),
+                      pattern::panelHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                      XCB_CW_BACK_PIXEL, panelValues);
+    setString(c, panel, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, "Karvo test panel");
+    const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, atom(c, "_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &dock);
+    const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                        32, 1, &above);
+    uint32_t strut[12] = {};
+    strut[2] = static_cast<uint32_t>(first.y + pattern::panelHeight); // top
+    strut[8] = static_cast<uint32_t>(first.x);                        // top_start_x
+    strut[9] = static_cast<uint32_t>(first.x + first.w - 1);          // top_end_x
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, atom(c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, atom(c, "_NET_WM_STRUT"),
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    setPosition(c, panel, first.x, first.y, first.w, pattern::panelHeight);
+    const uint32_t panelHints[9] = {1, 0, 0, 0, 0, 0, 0, 0, 0}; // never takes the focus
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        9, panelHints);
+    xcb_map_window(c, panel);
+
     const Rect m = monitors(c, s).back();
     const int x = m.x + std::min(200, m.w / 8);
     const int y = m.y + std::min(150, m.h / 8);
@@ -124,15 +167,7 @@ int main() {
     setString(c, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
     setString(c, win, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), title);
     setString(c, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, std::string("pattern\0KarvoTest\0", 18));
-    // WM_NORMAL_HINTS: user position and size, so a window manager keeps it where asked.
-    uint32_t normal[18] = {};
-    normal[0] = 1 | 2; // USPosition | USSize
-    normal[1] = static_cast<uint32_t>(x);
-    normal[2] = static_cast<uint32_t>(y);
-    normal[3] = pattern::windowWidth;
-    normal[4] = pattern::windowHeight;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS,
-                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, normal);
+    setPosition(c, win, x, y, pattern::windowWidth, pattern::windowHeight);
     const uint32_t hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0}; // input, normal state
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
                         hints);
