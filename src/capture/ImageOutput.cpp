@@ -1,5 +1,7 @@
 #include "capture/ImageOutput.h"
 
+#include "core/Settings.h"
+
 #include "core/Geometry.h"
 #include "png/PngEncoder.h"
 
@@ -137,7 +139,7 @@ QString defaultSaveFolder() {
 }
 
 std::optional<QString> storedSaveFolderPath() {
-    const QSettings settings;
+    const QSettings settings = appSettings();
     const QString key = QStringLiteral("saveFolderPath");
     if (!settings.contains(key))
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "capture/OverlayWindow.h"
 
 #include "core/CrossCursor.h"
+#include "platform/x11/X11Keyboard.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -29,6 +30,9 @@ OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen)
     selectionView_->setScreenshot(image);
     selectionView_->installEventFilter(this);
     setFocusProxy(selectionView_);
+
+    grabRetry_.setInterval(20);
+    connect(&grabRetry_, &QTimer::timeout, this, &OverlayWindow::retryKeyboardGrab);
 
     // The view reports to the window, the window to whoever installed its callbacks.
     QPointer<OverlayWindow> self(this);
@@ -94,17 +98,27 @@ void OverlayWindow::makeKeyAndOrderFront() {
     if (selectionView_)
         selectionView_->setFocus(Qt::ActiveWindowFocusReason);
     // Holding the keyboard keeps Escape ours even where a window manager refuses focus to
-    // an override-redirect window.
-    grabKeyboard();
+    // an override-redirect window. Launched from a desktop shortcut, the desktop still holds
+    // the keyboard until the key is released: keep trying for a second.
+    grabAttempts_ = 0;
+    if (!x11::grabKeyboard(static_cast<std::uint32_t>(winId())))
+        grabRetry_.start();
     setCursor(crossCursor());
 }
 
+void OverlayWindow::retryKeyboardGrab() {
+    if (!isVisible() || ++grabAttempts_ > 50 ||
+        x11::grabKeyboard(static_cast<std::uint32_t>(winId())))
+        grabRetry_.stop();
+}
+
 void OverlayWindow::resignKey() {
-    releaseKeyboard();
+    grabRetry_.stop();
+    x11::ungrabKeyboard();
 }
 
 void OverlayWindow::orderOut() {
-    releaseKeyboard();
+    resignKey();
     hide();
 }
 

@@ -4,6 +4,7 @@
 #include "editor/SelectionOverlayView.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace karvo {
@@ -36,8 +37,11 @@ protected:
 
 private:
     void ensureKeyWindow();
+    void retryKeyboardGrab();
 
     QPointer<SelectionOverlayView> selectionView_;
+    QTimer grabRetry_;
+    int grabAttempts_ = 0;
 };
 
 } // namespace karvo

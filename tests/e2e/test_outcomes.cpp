@@ -85,9 +85,10 @@ protected:
 
     // The stored save folder, as the settings window would keep it.
     void storeSaveFolder(const std::string& folder) {
-        const std::string dir = desktop().home() + "/.config/karvo.app";
+        const std::string dir = desktop().home() + "/.config";
         mkdir(dir.c_str(), 0700);
-        ASSERT_TRUE(writeFile(dir + "/Karvo.conf", "[General]\nsaveFolderPath=" + folder + "\n"));
+        ASSERT_TRUE(
+            writeFile(dir + "/app.karvo.Karvo.conf", "[General]\nsaveFolderPath=" + folder + "\n"));
     }
 
     // The resident instance with extra variables in its environment.

@@ -1,4 +1,5 @@
 #include "capture/ImageOutput.h"
+#include "core/Settings.h"
 #include "support/OutcomeFakes.h"
 
 #include <QClipboard>
@@ -264,13 +265,13 @@ TEST(SaveLocationTest, DefaultFolderIsDownloadsWhenItExistsElseHome) {
 TEST(SaveLocationTest, StoredPreferenceIsReadEvenWhenEmpty) {
     QCoreApplication::setOrganizationDomain(QStringLiteral("karvo.app"));
     QCoreApplication::setApplicationName(QStringLiteral("Karvo"));
-    QSettings().remove(QStringLiteral("saveFolderPath"));
+    appSettings().remove(QStringLiteral("saveFolderPath"));
     EXPECT_EQ(storedSaveFolderPath(), std::nullopt);
-    QSettings().setValue(QStringLiteral("saveFolderPath"), QString());
+    appSettings().setValue(QStringLiteral("saveFolderPath"), QString());
     EXPECT_EQ(storedSaveFolderPath(), std::optional<QString>(QString()));
-    QSettings().setValue(QStringLiteral("saveFolderPath"), QStringLiteral("/data/shots"));
+    appSettings().setValue(QStringLiteral("saveFolderPath"), QStringLiteral("/data/shots"));
     EXPECT_EQ(storedSaveFolderPath(), std::optional<QString>(QStringLiteral("/data/shots")));
-    QSettings().remove(QStringLiteral("saveFolderPath"));
+    appSettings().remove(QStringLiteral("saveFolderPath"));
 }
 
 TEST(UniqueNameTest, TakenNamesGetTheNextNumberBeforeTheExtension) {
