@@ -126,7 +126,8 @@ TEST_P(CaptureTest, EscapeRemovesEveryOverlayAndReturnsTheFocus) {
         ASSERT_NE(key, shown.end());
         EXPECT_TRUE(waitUntil([&] { return x().inputFocus() == key->id; }, 3s))
             << "the overlay under the pointer did not take the focus";
-        EXPECT_TRUE(x().keyboardGrabbedElsewhere()) << "the overlay does not hold the keyboard";
+        EXPECT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 3s))
+            << "the overlay does not hold the keyboard";
 
         ASSERT_TRUE(pressKey("Escape"));
         EXPECT_TRUE(waitForNoOverlay()) << overlays().size() << " overlays still mapped";
