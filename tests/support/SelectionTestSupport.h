@@ -3,10 +3,13 @@
 #include "editor/ResizeHandle.h"
 #include "platform/CursorControl.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -42,6 +45,23 @@ public:
     }
     std::vector<Qt::CursorShape> shapes;
 };
+
+// A frozen screen of `points` at `scale` whose every pixel differs from its neighbours, so
+// a shifted or scaled copy shows.
+inline QImage patternImage(QSize points, double scale) {
+    const int w = qRound(points.width() * scale), h = qRound(points.height() * scale);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 128 + 64));
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+
+inline int maxChannelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
 
 } // namespace test
 } // namespace karvo
