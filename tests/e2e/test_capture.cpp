@@ -205,6 +205,54 @@ TEST_P(CaptureTest, CaptureWithoutAnInstanceBecomesItAndQuitEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, CaptureTest, ::testing::ValuesIn(allDesktops()), desktopName);
 
+using ScaledSelectionTest = DesktopTest;
+
+// A drag on the scale-2 monitor is reported in that monitor's points, origin at its lower
+// left, y up; whether its overlay had the keys or the press had to take them first.
+TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
+    const ExpectedMonitor& left = monitors().front();
+    const ExpectedMonitor& right = monitors().back();
+    ASSERT_EQ(right.scale, 2);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+
+    // Native pixels 200..900 across and 300..800 down on the right monitor: points 100..450
+    // and 150..400 from the top of its 540-point height, so y = 540 - 400.
+    const QPoint from = right.rect.topLeft() + QPoint(200, 300);
+    const QPoint to = right.rect.topLeft() + QPoint(900, 800);
+    const std::string expected = "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R";
+
+    for (const ExpectedMonitor* start : {&right, &left}) {
+        SCOPED_TRACE("capture started with the pointer on " + start->name);
+        ASSERT_TRUE(movePointer(start->rect.topLeft() + QPoint(700, 600)));
+        const size_t printed = karvo().instanceOut().size();
+        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
+
+        ASSERT_TRUE(movePointer(from));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(movePointer(from + (to - from) * step / 4));
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+
+        std::string out;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                out = karvo().instanceOut().substr(printed);
+                return out.find("Selection complete") != std::string::npos;
+            },
+            5s))
+            << "nothing reported the selection";
+        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+
+        ASSERT_TRUE(pressKey("Escape"));
+        EXPECT_TRUE(waitForNoOverlay());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScaledSelectionTest, ::testing::ValuesIn(twoMonitorDesktops()),
+                         desktopName);
+
 // Bad command lines are refused before anything else happens: no X server needed.
 TEST(CommandLineTest, BadArgumentsPrintUsageAndExitTwo) {
     char tmpl[] = "/tmp/karvo-e2e-XXXXXX";
