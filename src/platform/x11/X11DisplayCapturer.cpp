@@ -14,6 +14,7 @@
 #include <mutex>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace karvo {
 
@@ -105,14 +106,67 @@ QImage::Format formatForDepth(uint8_t depth) {
     return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-struct ShmSegment {
-    void* address;
+// Segments stay attached to the X server between captures. A fresh segment costs the server
+// one page fault per 4 KB page on its first GetImage (about 50 ms for 3840x2160 on a slow
+// virtual machine); a reused one costs only the copy. Our own mapping is dropped between
+// captures, so the idle process does not keep the frame in its resident set.
+struct PooledSegment {
+    int id = -1;
+    xcb_shm_seg_t seg = 0;
+    size_t bytes = 0;
+    void* address = nullptr;
+    bool busy = false;
 };
 
-void releaseShm(void* info) {
-    auto* seg = static_cast<ShmSegment*>(info);
-    shmdt(seg->address);
-    delete seg;
+struct SegmentPool {
+    std::mutex mutex;
+    std::vector<PooledSegment*> segments;
+};
+
+SegmentPool& pool() {
+    static auto* p = new SegmentPool; // images may outlive static destruction
+    return *p;
+}
+
+constexpr size_t maxPooled = 4;
+
+PooledSegment* acquireSegment(xcb_connection_t* c, size_t bytes) {
+    {
+        std::lock_guard lock(pool().mutex);
+        for (PooledSegment* s : pool().segments) {
+            if (s->busy || s->bytes != bytes)
+                continue;
+            void* addr = shmat(s->id, nullptr, 0);
+            if (addr == reinterpret_cast<void*>(-1))
+                continue;
+            s->address = addr;
+            s->busy = true;
+            return s;
+        }
+        if (pool().segments.size() >= maxPooled)
+            return nullptr;
+    }
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return nullptr;
+    void* addr = shmat(id, nullptr, 0);
+    // Marked for removal at once: it goes when the server and we both let go, or we die.
+    shmctl(id, IPC_RMID, nullptr);
+    if (addr == reinterpret_cast<void*>(-1))
+        return nullptr;
+    auto* s = new PooledSegment{id, xcb_generate_id(c), bytes, addr, true};
+    xcb_shm_attach(c, s->seg, static_cast<uint32_t>(id), 0);
+    std::lock_guard lock(pool().mutex);
+    pool().segments.push_back(s);
+    return s;
+}
+
+void releaseSegment(void* info) {
+    auto* s = static_cast<PooledSegment*>(info);
+    std::lock_guard lock(pool().mutex);
+    shmdt(s->address);
+    s->address = nullptr;
+    s->busy = false;
 }
 
 } // namespace
@@ -131,36 +185,27 @@ FrameResult X11DisplayCapturer::captureFrame(const DisplayTarget& display, QSize
 
     if (connection_->hasShm) {
         const size_t bytes = static_cast<size_t>(rect.width()) * rect.height() * 4;
-        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (id >= 0) {
-            void* addr = shmat(id, nullptr, 0);
-            shmctl(id, IPC_RMID, nullptr); // freed once both sides detach
-            if (addr != reinterpret_cast<void*>(-1)) {
-                const xcb_shm_seg_t seg = xcb_generate_id(c);
-                xcb_shm_attach(c, seg, static_cast<uint32_t>(id), 0);
-                auto cookie = xcb_shm_get_image(
-                    c, connection_->root, static_cast<int16_t>(rect.x()),
-                    static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
-                    static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0);
-                xcb_generic_error_t* err = nullptr;
-                auto* reply = xcb_shm_get_image_reply(c, cookie, &err);
-                xcb_shm_detach(c, seg);
-                xcb_flush(c);
-                if (reply) {
-                    std::free(reply);
-                    // The image keeps the segment mapped: no copy of a 33 MB frame.
-                    QImage image(static_cast<uchar*>(addr), rect.width(), rect.height(),
-                                 rect.width() * 4, format, releaseShm, new ShmSegment{addr});
-                    return {image, QString()};
-                }
-                const int code = err ? err->error_code : 0;
-                std::free(err);
-                shmdt(addr);
-                if (code != 0 && code != XCB_MATCH)
-                    return {QImage(), QStringLiteral("X error %1 in ShmGetImage").arg(code)};
-                if (code == XCB_MATCH)
-                    return {QImage(), QStringLiteral("display rectangle outside the screen")};
+        if (PooledSegment* seg = acquireSegment(c, bytes)) {
+            auto cookie = xcb_shm_get_image(
+                c, connection_->root, static_cast<int16_t>(rect.x()),
+                static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                static_cast<uint16_t>(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg->seg, 0);
+            xcb_generic_error_t* err = nullptr;
+            auto* reply = xcb_shm_get_image_reply(c, cookie, &err);
+            if (reply) {
+                std::free(reply);
+                // The image keeps the segment mapped: no copy of a 33 MB frame.
+                QImage image(static_cast<uchar*>(seg->address), rect.width(), rect.height(),
+                             rect.width() * 4, format, releaseSegment, seg);
+                return {image, QString()};
             }
+            const int code = err ? err->error_code : 0;
+            std::free(err);
+            releaseSegment(seg);
+            if (code != 0 && code != XCB_MATCH)
+                return {QImage(), QStringLiteral("X error %1 in ShmGetImage").arg(code)};
+            if (code == XCB_MATCH)
+                return {QImage(), QStringLiteral("display rectangle outside the screen")};
         }
     }
 
