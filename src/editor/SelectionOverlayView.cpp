@@ -39,9 +39,8 @@ bool hasArea(const QRectF& r) {
 
 SelectionOverlayView::SelectionOverlayView(QWidget* parent, CursorControl& cursor,
                                            Scheduler& scheduler)
-    : QWidget(parent), cursor_(&cursor),
-      scheduler_(&scheduler), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
-                                           Fade(scheduler, this), Fade(scheduler, this)},
+    : QWidget(parent), cursor_(&cursor), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
+                                                      Fade(scheduler, this), Fade(scheduler, this)},
       dimmingFade_(scheduler, this), selectedAnnotationColor_(255, 59, 48) /* system red */ {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

@@ -32,8 +32,8 @@ namespace karvo {
 //
 // The model is in view points with the origin at the lower-left corner and y up; Qt's
 // widget coordinates are converted once, where events come in and where subviews are placed.
-// Painting goes through one flipped transform. Keys it does not handle are passed on to the
-// window.
+// The decorations are painted through one flipped transform; the image and the veil are pixel
+// layers, painted in widget coordinates. Keys it does not handle are passed on to the window.
 class SelectionOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -161,7 +161,6 @@ private:
     QRect cornerMarkDamage(ResizeHandle corner) const;
 
     CursorControl* cursor_;
-    Scheduler* scheduler_;
 
     QImage screenshot_;
     std::optional<QPointF> selectionStart_;
