@@ -105,7 +105,7 @@ start_karvo() {
     PIDS+=($KARVO_PID)
     for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done
     [[ -S $SOCKET ]] || { echo "karvo did not start" >&2; cat "$TRACE" >&2; exit 1; }
-    sleep 1 # let start-up settle before the idle figure
+    sleep 2 # let start-up (and the warm-up capture a second in) settle before the idle figure
 }
 
 end_capture() {

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <cstdio>
@@ -91,6 +92,11 @@ bool Application::start(QString* error) {
         new InstanceServer([this](const std::string& line) { return handleRequest(line); }, this);
     if (!server_->listen(error))
         return false;
+    // Off the launch path: a second later, when the desktop has settled.
+    QTimer::singleShot(1000, this, [this] {
+        if (!controller_->isCapturing())
+            ScreenshotService::shared().warmUp();
+    });
     // The application id names us on the session bus too, where there is one.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())

@@ -32,6 +32,17 @@ ScreenshotService::captureDisplay(const DisplayScreen& screen,
     });
 }
 
+void ScreenshotService::warmUp() {
+    (void)QtConcurrent::run([this] {
+        QString error;
+        const auto content = capturer_.fetchContent(&error);
+        if (!content)
+            return;
+        for (const DisplayTarget& display : content->displays)
+            (void)capturer_.captureFrame(display, display.nativeRect.size());
+    });
+}
+
 std::optional<CapturedDisplay>
 ScreenshotService::captureDisplayNow(const DisplayScreen& screen,
                                      std::optional<ShareableContent> content,

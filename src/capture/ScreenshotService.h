@@ -17,6 +17,10 @@ public:
     captureDisplay(const DisplayScreen& screen, const std::optional<ShareableContent>& content,
                    const QList<quint32>& excludedWindows) override;
 
+    // Freezes every display once and drops the frames, off the main thread, so that the
+    // first real capture finds its shared memory already faulted in.
+    void warmUp();
+
     // The same work, on the calling thread.
     std::optional<CapturedDisplay> captureDisplayNow(const DisplayScreen& screen,
                                                      std::optional<ShareableContent> content,
