@@ -1,6 +1,7 @@
 // Repaint cost of the selection editor on a 3840x2160 overlay at scale 2 (1920x1080 points),
-// on Qt's offscreen platform: one full repaint of the view, and one step of a selection drag,
-// which repaints only the band that changed.
+// on Qt's offscreen platform: one full repaint of the view, one full repaint while the veil
+// fades in (it blends instead of copying), and one step of a selection drag, which repaints
+// only the band that changed.
 #include "editor/SelectionOverlayView.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace karvo;
 
@@ -30,6 +33,25 @@ QImage frozenScreen() {
     image.setDevicePixelRatio(kScale);
     return image;
 }
+
+// Timers that tick only when told to, so a fade can be held halfway.
+class SteppedScheduler final : public Scheduler {
+public:
+    void singleShot(int, QObject*, std::function<void()>) override {}
+    std::unique_ptr<RepeatingTimer> repeating(int, QObject*, std::function<void()> fn) override {
+        auto timer = std::make_unique<Timer>();
+        timer->fn = std::move(fn);
+        timers.push_back(timer.get());
+        return timer;
+    }
+    struct Timer final : RepeatingTimer {
+        void stop() override { active = false; }
+        bool isActive() const override { return active; }
+        std::function<void()> fn;
+        bool active = true;
+    };
+    std::vector<Timer*> timers; // only ticked while their owner lives
+};
 
 QPoint widgetPoint(QPointF viewPoint) {
     return QPoint(qRound(viewPoint.x()), kHeight - qRound(viewPoint.y()));
@@ -68,6 +90,27 @@ void BM_FullRepaint(benchmark::State& state) {
     state.counters["pixels"] = double(kWidth * kHeight) * kScale * kScale;
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_FullRepaintWhileFading(benchmark::State& state) {
+    SteppedScheduler scheduler;
+    SelectionOverlayView view(nullptr, systemCursor(), scheduler);
+    view.resize(kWidth, kHeight);
+    view.setScreenshot(frozenScreen());
+    view.show();
+    send(&view, QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton);
+    send(&view, QEvent::MouseMove, {1700, 900}, Qt::LeftButton);
+    for (int i = 0; i < Fade::steps / 2; ++i)
+        for (auto* timer : scheduler.timers)
+            if (timer->active)
+                timer->fn();
+    QApplication::processEvents();
+    if (view.devicePixelRatioF() != kScale || view.dimmingOpacity() <= 0 ||
+        view.dimmingOpacity() >= SelectionOverlayView::fullDimming)
+        state.SkipWithError("not halfway through the fade at scale 2");
+    for (auto _ : state)
+        view.repaint();
+}
+BENCHMARK(BM_FullRepaintWhileFading)->Unit(benchmark::kMillisecond);
 
 void BM_DragStep(benchmark::State& state) {
     auto view = draggingView();
