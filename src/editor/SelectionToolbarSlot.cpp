@@ -1,11 +1,13 @@
 #include "editor/SelectionToolbarSlot.h"
 
+#include "editor/AnnotationColors.h"
+
 #include <QPainter>
 
 namespace karvo {
 
 SelectionToolbarSlot::SelectionToolbarSlot(QWidget* parent)
-    : QWidget(parent), selectedColor(255, 59, 48) /* system red */ {
+    : QWidget(parent), selectedColor(systemColor::red) {
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
