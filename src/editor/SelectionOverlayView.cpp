@@ -2,6 +2,7 @@
 
 #include "core/CrossCursor.h"
 #include "core/Geometry.h"
+#include "editor/AnnotationRenderer.h"
 #include "editor/SelectionGeometry.h"
 #include "editor/SelectionToolbarSlot.h"
 #include "editor/TextRegionOverlaySlot.h"
@@ -13,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QStaticText>
 
 #include <cmath>
@@ -35,13 +37,86 @@ bool hasArea(const QRectF& r) {
     return r.width() != 0 && r.height() != 0;
 }
 
+// The in-place box text annotations are typed in: frameless, transparent, plain text in the
+// annotation font, wrapping at its width.
+class TextBoxEdit final : public QPlainTextEdit {
+public:
+    explicit TextBoxEdit(QWidget* parent) : QPlainTextEdit(parent) {
+        setFrameStyle(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setBackgroundVisible(false);
+        viewport()->setAutoFillBackground(false);
+        setAutoFillBackground(false);
+        // No completion, capitalisation or other rewriting of what is typed.
+        setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
+                            Qt::ImhNoTextHandles);
+        document()->setDocumentMargin(0);
+        setFont(annotationFont(TextAnnotation().fontSize));
+    }
+
+protected:
+    // While the box has the focus every key is its own: Return breaks the line, Escape and
+    // the editor's letters and commands do not reach the editor.
+    void keyPressEvent(QKeyEvent* event) override {
+        QPlainTextEdit::keyPressEvent(event);
+        event->accept();
+    }
+};
+
 } // namespace
+
+class SelectionOverlayView::TextBox final : public AnnotationTextBox {
+public:
+    explicit TextBox(SelectionOverlayView& view) : view_(view) {}
+    ~TextBox() override { delete edit_.data(); }
+
+    void open(const QPointF& topLeft, const QColor& color, const QString& text,
+              bool selectAll) override {
+        close();
+        auto* edit = new TextBoxEdit(&view_);
+        QPalette palette = edit->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            palette.setColor(role, color);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        edit->setPalette(palette);
+        edit->setPlainText(text);
+        if (selectAll)
+            edit->selectAll();
+        else
+            edit->moveCursor(QTextCursor::End);
+        edit->setGeometry(
+            geom::rectToWidget(AnnotationEditing::textBoxFrame(topLeft), view_.height())
+                .toAlignedRect());
+        edit->show();
+        edit->setFocus(Qt::OtherFocusReason);
+        edit_ = edit;
+    }
+    QString text() const override { return edit_ ? edit_->toPlainText() : QString(); }
+    void close() override {
+        if (!edit_)
+            return;
+        const bool hadFocus = edit_->hasFocus();
+        delete edit_.data();
+        edit_.clear();
+        // Keys go back to the editor.
+        if (hadFocus || !view_.focusWidget())
+            view_.setFocus(Qt::OtherFocusReason);
+    }
+    QPlainTextEdit* edit() const { return edit_; }
+
+private:
+    SelectionOverlayView& view_;
+    QPointer<QPlainTextEdit> edit_;
+};
 
 SelectionOverlayView::SelectionOverlayView(QWidget* parent, CursorControl& cursor,
                                            Scheduler& scheduler)
     : QWidget(parent), cursor_(&cursor), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
                                                       Fade(scheduler, this), Fade(scheduler, this)},
-      dimmingFade_(scheduler, this), selectedAnnotationColor_(255, 59, 48) /* system red */ {
+      dimmingFade_(scheduler, this), textBox_(std::make_unique<TextBox>(*this)) {
+    editing_.setTextBox(textBox_.get());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -83,6 +158,7 @@ void SelectionOverlayView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     press(toView(event->position()), 1);
+    repaintAnnotationDamage();
 }
 
 void SelectionOverlayView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -91,14 +167,17 @@ void SelectionOverlayView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     }
     press(toView(event->position()), 2);
+    repaintAnnotationDamage();
 }
 
 void SelectionOverlayView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = toView(event->position());
-    if (event->buttons() & Qt::LeftButton)
+    if (event->buttons() & Qt::LeftButton) {
         drag(p);
-    else
+        repaintAnnotationDamage();
+    } else {
         updateCursor(p);
+    }
 }
 
 void SelectionOverlayView::mouseReleaseEvent(QMouseEvent* event) {
@@ -107,6 +186,7 @@ void SelectionOverlayView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     release();
+    repaintAnnotationDamage();
 }
 
 void SelectionOverlayView::resizeEvent(QResizeEvent* event) {
@@ -125,7 +205,8 @@ void SelectionOverlayView::press(const QPointF& p, int clickCount) {
     if (toolbar_ &&
         geom::containsInclusive(geom::rectFromWidget(toolbar_->geometry(), height()), p))
         return;
-    if (pressCommitsTextInput(p))
+    // With the text box open a press outside it only commits the text.
+    if (editing_.pressWhileTyping(p))
         return;
     if (!isSelectionFinalized_ || !selectionRect_) {
         startSelection(p);
@@ -135,13 +216,7 @@ void SelectionOverlayView::press(const QPointF& p, int clickCount) {
         startResize(*handle, p);
         return;
     }
-    if (pressEditsTextAnnotation(p, clickCount))
-        return;
-    if (pressGrabsAnnotation(p))
-        return;
-    if (!geom::containsInclusive(*selectionRect_, p))
-        return;
-    pressWithCurrentTool(p);
+    pressAnnotations(p, clickCount);
 }
 
 void SelectionOverlayView::startSelection(const QPointF& p) {
@@ -162,9 +237,7 @@ void SelectionOverlayView::startResize(ResizeHandle handle, const QPointF& p) {
 }
 
 void SelectionOverlayView::drag(const QPointF& p) {
-    if (dragExtendsCurrentAnnotation(p))
-        return;
-    if (dragMovesSelectedAnnotation(p))
+    if (selectionRect_ && editing_.drag(p, *selectionRect_))
         return;
     if (activeHandle_ && resizeStartRect_ && selectionStart_) {
         // The pointer may leave the view; the rectangle follows it.
@@ -181,9 +254,7 @@ void SelectionOverlayView::drag(const QPointF& p) {
 }
 
 void SelectionOverlayView::release() {
-    if (releaseFinishesCurrentAnnotation())
-        return;
-    if (releaseEndsAnnotationDrag())
+    if (editing_.release())
         return;
     if (!activeHandle_) {
         if (isSelectionFinalized_)
@@ -216,58 +287,53 @@ void SelectionOverlayView::finalizeSelection() {
     fire(callbacks.onSelectionComplete, *selectionRect_);
 }
 
-// --- Annotation hooks --------------------------------------------------------------------
+// --- Annotations -------------------------------------------------------------------------
 
-bool SelectionOverlayView::pressCommitsTextInput(const QPointF&) {
-    return false;
+QPlainTextEdit* SelectionOverlayView::textInputView() const {
+    return textBox_->edit();
 }
 
-bool SelectionOverlayView::pressEditsTextAnnotation(const QPointF&, int) {
-    return false;
+void SelectionOverlayView::pressAnnotations(const QPointF& p, int clickCount) {
+    switch (editing_.press(p, clickCount, currentTool_, *selectionRect_)) {
+    case AnnotationPress::draggingAnnotation:
+        // The overlay hands the drag and the release to the editor; until the next tool.
+        if (textRegionOverlay_)
+            textRegionOverlay_->passMouseEventsThrough = true;
+        break;
+    case AnnotationPress::ignored:
+    case AnnotationPress::editingText:
+    case AnnotationPress::toolAction:
+        break;
+    }
 }
 
-bool SelectionOverlayView::pressGrabsAnnotation(const QPointF&) {
-    return false;
+void SelectionOverlayView::paintAnnotations(QPainter& painter, const QRegion& region) {
+    const QRectF exposed = geom::rectFromWidget(QRectF(region.boundingRect()), height());
+    editing_.paint(painter, *selectionRect_, exposed);
 }
-
-void SelectionOverlayView::pressWithCurrentTool(const QPointF&) {}
-
-bool SelectionOverlayView::dragExtendsCurrentAnnotation(const QPointF&) {
-    return false;
-}
-
-bool SelectionOverlayView::dragMovesSelectedAnnotation(const QPointF&) {
-    return false;
-}
-
-bool SelectionOverlayView::releaseFinishesCurrentAnnotation() {
-    return false;
-}
-
-bool SelectionOverlayView::releaseEndsAnnotationDrag() {
-    return false;
-}
-
-void SelectionOverlayView::paintAnnotations(QPainter&) {}
 
 std::optional<QImage> SelectionOverlayView::renderAnnotatedSelection() const {
-    return std::nullopt;
+    if (editing_.annotations().empty() || screenshot_.isNull() || !selectionRect_)
+        return std::nullopt;
+    QImage image = AnnotationRenderer::render(screenshot_, *selectionRect_, editing_.annotations());
+    if (image.isNull())
+        return std::nullopt;
+    return image;
 }
 
-void SelectionOverlayView::deleteSelectedAnnotation() {}
-
-void SelectionOverlayView::clearAnnotationSelection() {}
-
-void SelectionOverlayView::commitTextInput() {}
-
-bool SelectionOverlayView::isTextInputOpen() const {
-    return false;
+void SelectionOverlayView::repaintAnnotationDamage() {
+    const QRectF dirty = editing_.takeDirtyRect();
+    if (dirty.isEmpty())
+        return;
+    // A pixel more on each side for the antialiased edges.
+    update(geom::rectToWidget(dirty, height()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 // --- Keys and commands -------------------------------------------------------------------
 
 void SelectionOverlayView::keyPressEvent(QKeyEvent* event) {
     event->setAccepted(handleKey(event->key(), event->modifiers()));
+    repaintAnnotationDamage();
 }
 
 bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -277,7 +343,7 @@ bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         // Swallowed even with nothing to delete.
-        deleteSelectedAnnotation();
+        editing_.deleteSelected();
         return true;
     }
     // Ctrl stands for the other platform's Command. With Shift the letter is a capital, which
@@ -296,7 +362,7 @@ bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         copySelection();
         return true;
     }
-    if (!isSelectionFinalized_ || isTextInputOpen())
+    if (!isSelectionFinalized_ || editing_.isTextInputOpen())
         return false;
     // Tool letters in either case, whatever the modifiers.
     switch (key) {
@@ -322,10 +388,9 @@ bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
 
 void SelectionOverlayView::selectTool(AnnotationTool tool) {
     currentTool_ = tool;
-    clearAnnotationSelection();
-    if (selectionRect_)
-        update(geom::rectToWidget(*selectionRect_, height()).toAlignedRect());
-    commitTextInput();
+    editing_.clearSelection();
+    editing_.commitTextInput();
+    repaintAnnotationDamage();
     if (toolbar_) {
         toolbar_->setCursorActive(tool == AnnotationTool::none);
         toolbar_->setRectangleActive(tool == AnnotationTool::rectangle);
@@ -446,7 +511,7 @@ void SelectionOverlayView::showToolbar(const QRectF& selection) {
     };
     bar->onColorSelected = [self](const QColor& color) {
         if (self)
-            self->selectedAnnotationColor_ = color;
+            self->editing_.setSelectedAnnotationColor(color);
     };
 
     const selection::ToolbarPlacement placement =
@@ -616,7 +681,7 @@ void SelectionOverlayView::paintEvent(QPaintEvent* event) {
 
     painter.setClipping(false);
     painter.setClipRect(selection);
-    paintAnnotations(painter);
+    paintAnnotations(painter, region);
 }
 
 // Every blit and fill below runs under a clip of one rectangle: Qt's raster engine keeps its

@@ -4,6 +4,7 @@
 #include "core/SelectionCallbacks.h"
 #include "core/TextRegion.h"
 #include "editor/Annotation.h"
+#include "editor/AnnotationEditing.h"
 #include "editor/Fade.h"
 #include "editor/ResizeHandle.h"
 #include "editor/SelectionDamage.h"
@@ -21,9 +22,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QPlainTextEdit;
 
 namespace karvo {
 
@@ -69,7 +72,11 @@ public:
     bool shouldShowDimming() const { return shouldShowDimming_; }
     bool isDimmingFadeRunning() const { return dimmingFade_.isRunning(); }
     AnnotationTool currentTool() const { return currentTool_; }
-    QColor selectedAnnotationColor() const { return selectedAnnotationColor_; }
+    QColor selectedAnnotationColor() const { return editing_.selectedAnnotationColor(); }
+    // The annotations, the one being drawn, the selection among them and the text box state.
+    const AnnotationEditing& annotationEditing() const { return editing_; }
+    // The in-place text box while it is open.
+    QPlainTextEdit* textInputView() const;
     bool isToolbarAtTop() const { return isToolbarAtTop_; }
     SelectionToolbarSlot* toolbar() const { return toolbar_; }
     TextRegionOverlaySlot* textRegionOverlay() const { return textRegionOverlay_; }
@@ -118,22 +125,12 @@ private:
     void removeToolbar();
     void removeTextOverlay();
 
-    // Annotation editing plugs in at these points of the mouse handling, drawing and commands.
-    // Each returns whether it took the event; until annotations exist none does.
-    bool pressCommitsTextInput(const QPointF& p);
-    bool pressEditsTextAnnotation(const QPointF& p, int clickCount);
-    bool pressGrabsAnnotation(const QPointF& p);
-    void pressWithCurrentTool(const QPointF& p);
-    bool dragExtendsCurrentAnnotation(const QPointF& p);
-    bool dragMovesSelectedAnnotation(const QPointF& p);
-    bool releaseFinishesCurrentAnnotation();
-    bool releaseEndsAnnotationDrag();
-    void paintAnnotations(QPainter& painter);
+    // Annotations: the press on the finished selection, the layer's painting, the export,
+    // and the repaint of only what the last change touched.
+    void pressAnnotations(const QPointF& p, int clickCount);
+    void paintAnnotations(QPainter& painter, const QRegion& region);
     std::optional<QImage> renderAnnotatedSelection() const;
-    void deleteSelectedAnnotation();
-    void clearAnnotationSelection();
-    void commitTextInput();
-    bool isTextInputOpen() const;
+    void repaintAnnotationDamage();
 
     // Pointer feedback.
     void updateCursor(const QPointF& p);
@@ -178,7 +175,9 @@ private:
     Fade dimmingFade_;
     bool shouldShowDimming_ = false;
     AnnotationTool currentTool_ = AnnotationTool::none;
-    QColor selectedAnnotationColor_;
+    AnnotationEditing editing_;
+    class TextBox;
+    std::unique_ptr<TextBox> textBox_;
     bool isToolbarAtTop_ = false;
     QPointer<SelectionToolbarSlot> toolbar_;
     QPointer<TextRegionOverlaySlot> textRegionOverlay_;
