@@ -47,10 +47,14 @@ protected:
     }
     SelectionCallbacks& callbacksOf(const QString& name) { return overlay(name)->callbacks; }
     // The next turn of the event loop, and the saves' work on other threads delivered.
+    // A save hops between the main thread and the pool more than once: settle both until
+    // neither has work left.
     void finishSaves() {
-        rig.clock.advance(0);
-        QThreadPool::globalInstance()->waitForDone();
-        drainEvents();
+        for (int i = 0; i < 10; ++i) {
+            rig.clock.advance(0);
+            QThreadPool::globalInstance()->waitForDone();
+            drainEvents();
+        }
     }
     QStringList savedFiles() const {
         QStringList names = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
