@@ -1,0 +1,377 @@
+// Annotations on the selection editor, driven by real Qt mouse and key events on an offscreen
+// view at scale 2: drawing by drag, clamping to the selection, picking the topmost, moving
+// versus reshaping, the text box, colours, Delete, the export on copy, and repaints that leave
+// what a full repaint draws.
+#include "editor/AnnotationColors.h"
+#include "editor/SelectionOverlayView.h"
+#include "support/ManualScheduler.h"
+#include "support/SelectionTestSupport.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace karvo;
+using karvo::test::ManualScheduler;
+using karvo::test::RecordingCursor;
+
+namespace {
+
+// Qt reads the scale when the application starts, which is after static initialization.
+const bool kScreenAtScaleTwo = qputenv("QT_SCALE_FACTOR", "2");
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+const QRgb kScreenGrey = qRgb(90, 90, 90);
+const QRectF kSelection(100, 100, 200, 100);
+
+class AnnotationViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kScreenAtScaleTwo);
+        view = std::make_unique<SelectionOverlayView>(nullptr, cursor, scheduler);
+        view->resize(kWidth, kHeight);
+        QImage image(kWidth * 2, kHeight * 2, QImage::Format_RGB32);
+        image.fill(kScreenGrey);
+        image.setDevicePixelRatio(2);
+        view->setScreenshot(image);
+        auto& cb = view->callbacks;
+        cb.onCancel = [this] { log << QStringLiteral("cancel"); };
+        cb.onCopyImage = [this](const QRectF&) { log << QStringLiteral("copyImage"); };
+        cb.onCopyAnnotatedImage = [this](const QImage& rendered) {
+            log << QStringLiteral("copyAnnotated");
+            exported = rendered;
+        };
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        view->setFocus();
+
+        press(kSelection.topLeft());
+        dragTo(kSelection.bottomRight());
+        release(kSelection.bottomRight());
+        ASSERT_TRUE(view->isSelectionFinalized());
+        ticks(Fade::steps);
+    }
+
+    static QPoint at(QPointF p) { return QPoint(qRound(p.x()), kHeight - qRound(p.y())); }
+    void press(QPointF p) { QTest::mousePress(view.get(), Qt::LeftButton, {}, at(p)); }
+    void dragTo(QPointF p) { QTest::mouseMove(view.get(), at(p)); }
+    void release(QPointF p) { QTest::mouseRelease(view.get(), Qt::LeftButton, {}, at(p)); }
+    void drag(QPointF from, QPointF to) {
+        press(from);
+        dragTo(to);
+        release(to);
+    }
+    void doubleClick(QPointF p) { QTest::mouseDClick(view.get(), Qt::LeftButton, {}, at(p)); }
+    void key(int k, Qt::KeyboardModifiers mods = {}) {
+        QKeyEvent event(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(view.get(), &event);
+    }
+    void ticks(int n) { scheduler.advance(n * Fade::intervalMs); }
+
+    const std::vector<Annotation>& annotations() const {
+        return view->annotationEditing().annotations();
+    }
+    std::optional<std::size_t> selected() const {
+        return view->annotationEditing().selectedAnnotationIndex();
+    }
+    // Draws with the tool of `toolKey` from `from` to `to`.
+    void draw(int toolKey, QPointF from, QPointF to) {
+        key(toolKey);
+        drag(from, to);
+    }
+
+    ManualScheduler scheduler;
+    RecordingCursor cursor;
+    std::unique_ptr<SelectionOverlayView> view;
+    QStringList log;
+    QImage exported;
+};
+
+TEST_F(AnnotationViewTest, DrawingToolsCreateByDragNotByClick) {
+    struct Case {
+        int key;
+        int kind; // index into Annotation::Kind
+    };
+    for (const Case& c : {Case{Qt::Key_A, 0}, Case{Qt::Key_L, 1}, Case{Qt::Key_R, 2}}) {
+        SCOPED_TRACE(c.key);
+        const std::size_t before = annotations().size();
+        key(c.key);
+        drag({150, 150}, {150, 150});
+        EXPECT_EQ(annotations().size(), before) << "a click creates nothing";
+
+        const double y = 110 + 20 * static_cast<double>(before);
+        drag({110, y}, {160, y + 5});
+        ASSERT_EQ(annotations().size(), before + 1);
+        const Annotation& made = annotations().back();
+        EXPECT_EQ(static_cast<int>(made.kind().index()), c.kind);
+        EXPECT_EQ(made.startPoint(), QPointF(110, y));
+        EXPECT_EQ(made.endPoint(), QPointF(160, y + 5));
+        EXPECT_EQ(made.color(), systemColor::red);
+        EXPECT_FALSE(selected()) << "a new annotation is not selected";
+        EXPECT_FALSE(view->annotationEditing().currentAnnotation());
+    }
+}
+
+TEST_F(AnnotationViewTest, TipStopsOnTheSelectionWhileThePointerGoesOn) {
+    key(Qt::Key_A);
+    press({250, 150});
+    dragTo({390, 290});
+    ASSERT_TRUE(view->annotationEditing().currentAnnotation());
+    EXPECT_EQ(view->annotationEditing().currentAnnotation()->endPoint(), QPointF(300, 200));
+    dragTo({20, 20});
+    release({20, 20});
+    ASSERT_EQ(annotations().size(), 1u);
+    EXPECT_EQ(annotations()[0].startPoint(), QPointF(250, 150));
+    EXPECT_EQ(annotations()[0].endPoint(), QPointF(100, 100));
+}
+
+TEST_F(AnnotationViewTest, PressOnOverlappingAnnotationsSelectsTheTopmostWhateverTheTool) {
+    draw(Qt::Key_L, {120, 150}, {280, 150});
+    draw(Qt::Key_L, {200, 120}, {200, 180});
+    // With the rectangle tool still active, a press on a line picks the line.
+    key(Qt::Key_R);
+    press({200, 150});
+    release({200, 150});
+    EXPECT_EQ(selected(), 1u);
+    EXPECT_EQ(annotations().size(), 2u) << "no rectangle was started";
+
+    press({130, 150});
+    release({130, 150});
+    EXPECT_EQ(selected(), 0u);
+}
+
+TEST_F(AnnotationViewTest, PressNearAnEndReshapesElsewhereMovesTheWhole) {
+    // A 100-point line: 87 points from its start is 13 from its end, out of the handle's reach.
+    struct Case {
+        double pressX;
+        QPointF expectedStart, expectedEnd;
+    };
+    const Case cases[] = {
+        {197, {110, 160}, {210, 160}}, // moved by the pointer's travel (0, 10)
+        {198, {110, 150}, {198, 160}}, // the end point follows the pointer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressX);
+        draw(Qt::Key_L, {110, 150}, {210, 150});
+        key(Qt::Key_V);
+        ASSERT_FALSE(selected());
+        press({c.pressX, 150});
+        EXPECT_EQ(selected(), annotations().size() - 1) << "no prior selection is needed";
+        dragTo({c.pressX, 160});
+        release({c.pressX, 160});
+        EXPECT_EQ(annotations().back().startPoint(), c.expectedStart);
+        EXPECT_EQ(annotations().back().endPoint(), c.expectedEnd);
+        EXPECT_EQ(selected(), annotations().size() - 1) << "stays selected after the drag";
+        key(Qt::Key_Delete);
+    }
+}
+
+TEST_F(AnnotationViewTest, TypedTextIsTrimmedEditedAndRemovedWhenEmptied) {
+    draw(Qt::Key_L, {110, 110}, {150, 110});
+    key(Qt::Key_T);
+    press({150, 180});
+    release({150, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    // The box hangs from the press point: 200 x 100 points below and right of it.
+    EXPECT_EQ(box->geometry(), QRect(at({150, 180}), QSize(200, 100)));
+    QTest::keyClicks(box, QStringLiteral("  word "));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Escape);
+    // A tool letter is text here.
+    QTest::keyClick(box, Qt::Key_V);
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("  word \nv"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_TRUE(log.isEmpty()) << "keys in the box stay there: " << log.join(u',').toStdString();
+    EXPECT_EQ(view->currentTool(), AnnotationTool::text);
+
+    // The first press outside only commits; the text tool does not open another box.
+    press({120, 130});
+    release({120, 130});
+    EXPECT_FALSE(view->textInputView());
+    ASSERT_EQ(annotations().size(), 2u);
+    const TextAnnotation* text = annotations()[1].as<TextAnnotation>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, QStringLiteral("word"));
+    EXPECT_EQ(text->startPoint, QPointF(150, 180));
+    draw(Qt::Key_L, {110, 190}, {150, 190});
+    ASSERT_EQ(annotations().size(), 3u);
+
+    // Edit: a double click opens the box on the text, all of it selected, and the view stops
+    // drawing it; typing replaces it.
+    key(Qt::Key_V);
+    doubleClick({160, 172});
+    box = view->textInputView();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->textCursor().selectedText(), QStringLiteral("word"));
+    EXPECT_EQ(view->annotationEditing().editingTextAnnotationIndex(), 1u);
+    EXPECT_FALSE(selected());
+    QTest::keyClicks(box, QStringLiteral("new "));
+    press({120, 130});
+    release({120, 130});
+    ASSERT_EQ(annotations().size(), 3u);
+    EXPECT_EQ(annotations()[1].as<TextAnnotation>()->text, QStringLiteral("new"));
+    EXPECT_EQ(annotations()[1].startPoint(), QPointF(150, 180));
+
+    // Emptied: the annotation goes and the others close the gap in their order.
+    const QUuid first = annotations()[0].id(), last = annotations()[2].id();
+    doubleClick({160, 172});
+    ASSERT_TRUE(view->textInputView());
+    QTest::keyClick(view->textInputView(), Qt::Key_Backspace);
+    press({120, 130});
+    release({120, 130});
+    ASSERT_EQ(annotations().size(), 2u);
+    EXPECT_EQ(annotations()[0].id(), first);
+    EXPECT_EQ(annotations()[1].id(), last);
+    EXPECT_FALSE(view->textInputView());
+
+    // The keys reach the editor again.
+    key(Qt::Key_R);
+    EXPECT_EQ(view->currentTool(), AnnotationTool::rectangle);
+}
+
+TEST_F(AnnotationViewTest, SelectingAToolCommitsTheOpenBox) {
+    key(Qt::Key_T);
+    press({150, 180});
+    release({150, 180});
+    ASSERT_TRUE(view->textInputView());
+    QTest::keyClicks(view->textInputView(), QStringLiteral("hi"));
+    view->toolbar()->onCursor();
+    EXPECT_FALSE(view->textInputView());
+    ASSERT_EQ(annotations().size(), 1u);
+    EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("hi"));
+}
+
+TEST_F(AnnotationViewTest, ColourChangesApplyOnlyToNewAnnotations) {
+    const QColor blue = systemColor::blue;
+    draw(Qt::Key_L, {110, 150}, {200, 150});
+    key(Qt::Key_V);
+    press({150, 150});
+    release({150, 150});
+    ASSERT_EQ(selected(), 0u);
+    view->toolbar()->onColorSelected(blue);
+    EXPECT_EQ(annotations()[0].color(), systemColor::red) << "the selected one keeps its colour";
+
+    draw(Qt::Key_A, {110, 120}, {200, 120});
+    EXPECT_EQ(annotations().back().color(), blue);
+
+    // A box opened in blue keeps showing blue; the text gets the colour chosen by the commit.
+    key(Qt::Key_T);
+    press({150, 190});
+    release({150, 190});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, QStringLiteral("x"));
+    view->toolbar()->onColorSelected(systemColor::green);
+    EXPECT_EQ(box->palette().color(QPalette::Text), blue);
+    press({120, 130});
+    release({120, 130});
+    EXPECT_EQ(annotations().back().color(), systemColor::green);
+    EXPECT_EQ(annotations()[0].color(), systemColor::red);
+    EXPECT_EQ(annotations()[1].color(), blue);
+}
+
+TEST_F(AnnotationViewTest, DeleteRemovesTheSelectedOneAndKeepsTheOthersInOrder) {
+    for (double y : {115.0, 140.0, 165.0, 190.0})
+        draw(Qt::Key_L, {110, y}, {200, y});
+    std::vector<QUuid> ids;
+    for (const Annotation& a : annotations())
+        ids.push_back(a.id());
+
+    key(Qt::Key_Delete);
+    EXPECT_EQ(annotations().size(), 4u) << "nothing selected, nothing removed";
+
+    key(Qt::Key_V);
+    press({150, 140});
+    release({150, 140});
+    key(Qt::Key_Delete);
+    press({150, 115});
+    release({150, 115});
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(annotations().size(), 2u);
+    EXPECT_EQ(annotations()[0].id(), ids[2]);
+    EXPECT_EQ(annotations()[1].id(), ids[3]);
+    EXPECT_FALSE(selected());
+}
+
+TEST_F(AnnotationViewTest, CopyBurnsTheAnnotationsIntoTheSelection) {
+    key(Qt::Key_Return);
+    EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}) << "no annotation: the rectangle";
+    log.clear();
+
+    draw(Qt::Key_R, {120, 120}, {280, 180});
+    key(Qt::Key_Return);
+    ASSERT_EQ(log, QStringList{QStringLiteral("copyAnnotated")});
+    ASSERT_EQ(exported.size(), QSize(400, 200));
+    const QImage image = exported.convertToFormat(QImage::Format_RGB32);
+    const QRgb red = systemColor::red.rgb();
+    // The rectangle's sides, 20 points in from the selection's edges; its middle is the screen.
+    for (QPoint side : {QPoint(40, 100), QPoint(360, 100), QPoint(200, 40), QPoint(200, 160)})
+        EXPECT_LE(test::maxChannelDifference(image.pixel(side), red), 2)
+            << side.x() << "," << side.y();
+    for (QPoint clear : {QPoint(200, 100), QPoint(5, 5), QPoint(100, 100)})
+        EXPECT_EQ(image.pixel(clear), kScreenGrey) << clear.x() << "," << clear.y();
+
+    // The editor shows it too.
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(test::maxChannelDifference(shown.pixel(240, 300), red), 2);
+}
+
+// What the partial repaints of drawing, moving and deleting leave in the window is what a
+// full repaint draws.
+TEST_F(AnnotationViewTest, PartialRepaintsLeaveWhatAFullRepaintDraws) {
+    const auto windowPixels = [this] {
+        QPaintDevice* device = view->backingStore()->paintDevice();
+        return device->devType() == QInternal::Image
+                   ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+                   : QImage();
+    };
+    const auto expectMatch = [&](const char* what) {
+        QApplication::processEvents();
+        const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int differing = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while (differing != 0 && waited.elapsed() < 2000) {
+            if (differing > 0)
+                QTest::qWait(10);
+            const QImage onScreen = windowPixels();
+            ASSERT_EQ(onScreen.size(), full.size()) << what;
+            differing = 0;
+            for (int y = 0; y < full.height(); ++y)
+                for (int x = 0; x < full.width(); ++x)
+                    differing +=
+                        test::maxChannelDifference(onScreen.pixel(x, y), full.pixel(x, y)) > 1;
+        }
+        EXPECT_EQ(differing, 0) << what;
+    };
+    key(Qt::Key_A);
+    press({120, 120});
+    for (QPointF p : {QPointF(200, 180), QPointF(260, 130), QPointF(150, 190)}) {
+        dragTo(p);
+        expectMatch("drawing");
+    }
+    release({150, 190});
+    expectMatch("drawn");
+    key(Qt::Key_V);
+    press({135, 155});
+    expectMatch("selected");
+    dragTo({235, 125});
+    expectMatch("moved");
+    release({235, 125});
+    key(Qt::Key_Delete);
+    expectMatch("deleted");
+}
+
+} // namespace
