@@ -207,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Desktops, CaptureTest, ::testing::ValuesIn(allDesktops(
 
 using ScaledSelectionTest = DesktopTest;
 
-// A drag on the scale-2 monitor is reported in that monitor's points, origin at its lower
-// left, y up; whether its overlay had the keys or the press had to take them first.
+// A drag is reported in the points of the monitor it was made on, origin at its lower left,
+// y up, at scale 2 and 1; whether its overlay had the keys or the press had to take them first.
 TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
     const ExpectedMonitor& left = monitors().front();
     const ExpectedMonitor& right = monitors().back();
@@ -216,15 +216,25 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
 
-    // Native pixels 200..900 across and 300..800 down on the right monitor: points 100..450
-    // and 150..400 from the top of its 540-point height, so y = 540 - 400.
-    const QPoint from = right.rect.topLeft() + QPoint(200, 300);
-    const QPoint to = right.rect.topLeft() + QPoint(900, 800);
-    const std::string expected = "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R";
+    // Native pixels 200..900 across and 300..800 down: on the scale-2 monitor points 100..450
+    // and 150..400 from the top of its 540-point height, so y = 540 - 400; on the scale-1
+    // monitor the same pixels are points, with y = 1200 - 800.
+    struct Drag {
+        const ExpectedMonitor* target;
+        const ExpectedMonitor* start; // where the pointer is when the capture begins
+        std::string expected;
+    };
+    const std::vector<Drag> drags = {
+        {&right, &right, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R"},
+        {&right, &left, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R"},
+        {&left, &left, "Selection complete: (200.0, 400.0, 700.0, 500.0) on screen L"},
+    };
 
-    for (const ExpectedMonitor* start : {&right, &left}) {
-        SCOPED_TRACE("capture started with the pointer on " + start->name);
-        ASSERT_TRUE(movePointer(start->rect.topLeft() + QPoint(700, 600)));
+    for (const Drag& drag : drags) {
+        SCOPED_TRACE("drag on " + drag.target->name + ", capture started on " + drag.start->name);
+        const QPoint from = drag.target->rect.topLeft() + QPoint(200, 300);
+        const QPoint to = drag.target->rect.topLeft() + QPoint(900, 800);
+        ASSERT_TRUE(movePointer(drag.start->rect.topLeft() + QPoint(700, 600)));
         const size_t printed = karvo().instanceOut().size();
         ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
         ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
@@ -243,7 +253,7 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
             },
             5s))
             << "nothing reported the selection";
-        EXPECT_EQ(out.substr(0, out.find('\n')), expected);
+        EXPECT_EQ(out.substr(0, out.find('\n')), drag.expected);
 
         ASSERT_TRUE(pressKey("Escape"));
         EXPECT_TRUE(waitForNoOverlay());
