@@ -1,0 +1,155 @@
+// Cost of one annotation drag step on the selection editor of a 3840x2160 overlay at scale 2
+// (1920x1080 points), on Qt's offscreen platform, with 50 annotations on the selection: the
+// motion event and the repaint of the union of the annotation's old and new bounds. Drawing a
+// short arrow, drawing one across the whole selection (the largest repaint a step can ask
+// for), and moving a selected rectangle.
+#include "editor/SelectionOverlayView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace karvo;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr double kScale = 2.0;
+
+QImage frozenScreen() {
+    QImage image(static_cast<int>(kWidth * kScale), static_cast<int>(kHeight * kScale),
+                 QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255);
+    }
+    image.setDevicePixelRatio(kScale);
+    return image;
+}
+
+QPoint widgetPoint(QPointF viewPoint) {
+    return QPoint(qRound(viewPoint.x()), kHeight - qRound(viewPoint.y()));
+}
+
+void send(QWidget* view, QEvent::Type type, QPointF viewPoint) {
+    const QPoint p = widgetPoint(viewPoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+void dragPointer(QWidget* view, QPointF from, QPointF to) {
+    send(view, QEvent::MouseButtonPress, from);
+    send(view, QEvent::MouseMove, to);
+    send(view, QEvent::MouseButtonRelease, to);
+}
+
+void key(QWidget* view, int k) {
+    QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+}
+
+// A shown view with the selection (150, 120)-(1700, 900) finalized, the veil at full strength
+// and `count` (50 unless told) rectangles, lines and arrows on a grid over the selection.
+std::unique_ptr<SelectionOverlayView> annotatedView(int count = 50) {
+    auto view = std::make_unique<SelectionOverlayView>();
+    view->resize(kWidth, kHeight);
+    view->setScreenshot(frozenScreen());
+    view->show();
+    dragPointer(view.get(), {150, 120}, {1700, 900});
+    QElapsedTimer waited;
+    waited.start();
+    while ((view->isDimmingFadeRunning() || view->dimmingOpacity() < 0.5) &&
+           waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int tools[] = {Qt::Key_R, Qt::Key_L, Qt::Key_A};
+    for (int i = 0; i < count; ++i) {
+        const QPointF cell(200 + (i % 10) * 140, 150 + (i / 10) * 140);
+        key(view.get(), tools[i % 3]);
+        dragPointer(view.get(), cell, cell + QPointF(100, 90));
+    }
+    key(view.get(), Qt::Key_V);
+    QApplication::processEvents();
+    return view;
+}
+
+bool ready(benchmark::State& state, const SelectionOverlayView& view, int count = 50) {
+    if (view.devicePixelRatioF() != kScale ||
+        view.annotationEditing().annotations().size() != static_cast<std::size_t>(count)) {
+        state.SkipWithError("not a scale-2 view with the annotations asked for");
+        return false;
+    }
+    return true;
+}
+
+// Moves the pointer to and fro between a and b, a few points apart as between two motion
+// events of a quick drag, and lets the view repaint after each step.
+void dragSteps(benchmark::State& state, QWidget* view, QPointF a, QPointF b) {
+    bool out = false;
+    for (auto _ : state) {
+        out = !out;
+        send(view, QEvent::MouseMove, out ? b : a);
+        QApplication::processEvents();
+    }
+}
+
+void BM_DrawShortArrowStep(benchmark::State& state) {
+    auto view = annotatedView();
+    if (!ready(state, *view))
+        return;
+    key(view.get(), Qt::Key_A);
+    send(view.get(), QEvent::MouseButtonPress, {1610, 400});
+    dragSteps(state, view.get(), {1680, 460}, {1686, 455});
+}
+BENCHMARK(BM_DrawShortArrowStep)->Unit(benchmark::kMillisecond);
+
+// With 0 annotations beside it, for comparison: what the repaint of the area itself costs.
+void BM_DrawArrowAcrossTheSelectionStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    auto view = annotatedView(count);
+    if (!ready(state, *view, count))
+        return;
+    key(view.get(), Qt::Key_A);
+    send(view.get(), QEvent::MouseButtonPress, {160, 130});
+    dragSteps(state, view.get(), {1690, 890}, {1684, 895});
+}
+BENCHMARK(BM_DrawArrowAcrossTheSelectionStep)->Arg(50)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_MoveRectangleStep(benchmark::State& state) {
+    auto view = annotatedView();
+    if (!ready(state, *view))
+        return;
+    // The left side of the first rectangle, (200, 150)-(300, 240).
+    send(view.get(), QEvent::MouseButtonPress, {200, 200});
+    if (!view->annotationEditing().isDraggingAnnotation()) {
+        state.SkipWithError("the press did not grab the rectangle");
+        return;
+    }
+    dragSteps(state, view.get(), {200, 200}, {206, 195});
+}
+BENCHMARK(BM_MoveRectangleStep)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The overlay of a scale-2 screen: a backing store of 3840x2160 device pixels.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
