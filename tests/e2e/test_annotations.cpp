@@ -1,0 +1,125 @@
+// Annotations drawn with the real pointer on a normal capture reach the clipboard burnt into
+// the selection: their colour where they were drawn, the frozen screen everywhere else.
+
+#include "harness/DesktopTest.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace karvo::e2e {
+namespace {
+
+class AnnotationTest : public DesktopTest {
+protected:
+    void drag(QPoint from, QPoint to) {
+        ASSERT_TRUE(movePointer(from));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(movePointer(from + (to - from) / 2));
+        ASSERT_TRUE(movePointer(to));
+        usleep(50 * 1000); // the last motion reaches the overlay before the release
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    }
+
+    RunResult xclip(const std::string& target) {
+        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
+                          desktop().environment(), desktop().dir(), 5s);
+    }
+
+    // A region of the monitor clear of the test window, `size` root pixels.
+    QRect regionOn(const ExpectedMonitor& m, QSize size) {
+        const QRect window = patternRect().adjusted(-10, -10, 10, 10);
+        for (int y = 40; y + size.height() < m.rect.height(); y += 40 * m.scale)
+            for (int x = 40; x + size.width() < m.rect.width(); x += 40 * m.scale) {
+                const QRect r(m.rect.topLeft() + QPoint(x, y), size);
+                if (!r.intersects(window))
+                    return r;
+            }
+        return QRect(m.rect.topLeft() + QPoint(40, 40), size);
+    }
+};
+
+int maxChannelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// A rectangle and an arrow in the default red, then Return: the pasted PNG has the red at
+// their strokes and the frozen screen's pixels away from them.
+TEST_P(AnnotationTest, RectangleAndArrowAreBurntIntoTheCopiedSelection) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    // The selection is 300 x 200 points; positions below are in its points from its top left.
+    const QRect region = regionOn(m, QSize(300, 200) * s);
+    const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
+    const QImage expected = x().grab(region);
+
+    ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
+    for (const auto& monitor : monitors())
+        ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
+    karvo().clearDumps();
+    ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
+    usleep(100 * 1000);
+    ASSERT_TRUE(pressKey("r"));
+    ASSERT_NO_FATAL_FAILURE(drag(at(40, 40), at(140, 120)));
+    ASSERT_TRUE(pressKey("a"));
+    ASSERT_NO_FATAL_FAILURE(drag(at(180, 150), at(270, 150)));
+    usleep(100 * 1000);
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    RunResult png;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            png = xclip("image/png");
+            return png.exitCode == 0 && !png.out.empty();
+        },
+        5s, 50ms))
+        << png.err;
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), QSize(300, 200) * s);
+    ASSERT_EQ(expected.size(), pasted.size());
+
+    const QRgb red = qRgb(255, 59, 48);
+    // The rectangle's four sides and the arrow's shaft, in the selection's points.
+    for (QPoint p : {QPoint(40, 80), QPoint(140, 80), QPoint(90, 40), QPoint(90, 120),
+                     QPoint(200, 150), QPoint(230, 150)}) {
+        const QRgb pixel = pasted.pixel(p * s);
+        EXPECT_LE(maxChannelDifference(pixel, red), 2)
+            << "at " << p.x() << "," << p.y() << ": " << std::hex << pixel;
+    }
+    // Away from both (their outlines grown by 20 points), every pixel is the frozen screen's.
+    const QRect rectangle = QRect(QPoint(40, 40), QPoint(140, 120)).adjusted(-20, -20, 20, 20);
+    const QRect arrow = QRect(QPoint(180, 150), QPoint(270, 150)).adjusted(-20, -20, 20, 20);
+    long differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x) {
+            const QPoint point(x / s, y / s);
+            if (rectangle.contains(point) || arrow.contains(point))
+                continue;
+            if ((pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff)) {
+                if (differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+    EXPECT_EQ(differing, 0) << "first at pixel " << first.x() << "," << first.y() << ": "
+                            << std::hex
+                            << expected.pixel(std::max(first.x(), 0), std::max(first.y(), 0))
+                            << " became "
+                            << pasted.pixel(std::max(first.x(), 0), std::max(first.y(), 0));
+    const std::string out = karvo().instanceOut();
+    EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, AnnotationTest, ::testing::ValuesIn(allDesktops()), desktopName);
+
+} // namespace
+} // namespace karvo::e2e
