@@ -1,5 +1,8 @@
 #include "png/PngDeflate.h"
 
+#include "png/PngHuffman.h"
+#include "png/PngMatch.h"
+
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
@@ -19,52 +22,35 @@ std::uint8_t* reserveTail(std::vector<std::uint8_t>& out, std::size_t used) {
     return out.data() + used;
 }
 
-class IsalDeflater final : public BandDeflater {
+// Karvo's own deflate: one of the matchers and the block writer.
+class MatchingDeflater final : public BandDeflater {
 public:
-    explicit IsalDeflater(int level)
-        : level_(static_cast<std::uint32_t>(std::clamp(level, 1, ISAL_DEF_MAX_LEVEL))),
-          levelBuffer_(level_ == 1   ? ISAL_DEF_LVL1_DEFAULT
-                       : level_ == 2 ? ISAL_DEF_LVL2_DEFAULT
-                                     : ISAL_DEF_LVL3_DEFAULT) {}
-
-    bool begin(int windowBits) override {
-        isal_deflate_init(&stream_);
-        stream_.level = level_;
-        stream_.hist_bits = static_cast<std::uint16_t>(std::clamp(windowBits, 8, 15));
-        stream_.level_buf = levelBuffer_.data();
-        stream_.level_buf_size = static_cast<std::uint32_t>(levelBuffer_.size());
-        return true;
-    }
+    explicit MatchingDeflater(bool chains)
+        : chains_(chains ? std::make_unique<ChainMatcher>() : nullptr) {}
 
     bool add(const std::uint8_t* data, std::size_t size, End end,
              std::vector<std::uint8_t>& out) override {
         if (size > UINT32_MAX)
             return false;
-        stream_.next_in = const_cast<std::uint8_t*>(data);
-        stream_.avail_in = static_cast<std::uint32_t>(size);
-        stream_.flush = end == End::Band ? SYNC_FLUSH : NO_FLUSH;
-        stream_.end_of_stream = end == End::Stream ? 1 : 0;
-        std::size_t used = out.size();
-        out.resize(out.capacity());
-        for (;;) {
-            stream_.next_out = reserveTail(out, used);
-            const std::size_t room = std::min<std::size_t>(out.size() - used, UINT32_MAX);
-            stream_.avail_out = static_cast<std::uint32_t>(room);
-            if (isal_deflate(&stream_) != COMP_OK)
-                return false;
-            used += room - stream_.avail_out;
-            const bool finished = end != End::Stream || stream_.internal_state.state == ZSTATE_END;
-            if (stream_.avail_in == 0 && stream_.avail_out > 0 && finished)
-                break;
+        const bool final = end == End::Stream;
+        if (chains_)
+            chains_->reset();
+        writer_.begin(out);
+        for (std::size_t at = 0; at < size;) {
+            const std::size_t next =
+                chains_ ? chains_->find(data, at, size, BlockWriter::kBlockTokens, matches_)
+                        : findRuns(data, at, size, BlockWriter::kBlockTokens, matches_);
+            writer_.block(data, at, next, matches_.data(), matches_.size(), final && next == size);
+            at = next;
         }
-        out.resize(used);
+        writer_.end(final);
         return true;
     }
 
 private:
-    std::uint32_t level_;
-    std::vector<std::uint8_t> levelBuffer_;
-    isal_zstream stream_{};
+    std::unique_ptr<ChainMatcher> chains_;
+    std::vector<Match> matches_;
+    BlockWriter writer_;
 };
 
 class ZlibDeflater final : public BandDeflater {
@@ -78,18 +64,9 @@ public:
     ZlibDeflater(const ZlibDeflater&) = delete;
     ZlibDeflater& operator=(const ZlibDeflater&) = delete;
 
-    // zlib keeps its full window: at its levels the longer search pays off.
-    bool begin(int /*windowBits*/) override {
-        if (ready_)
-            return deflateReset(&stream_) == Z_OK;
-        // Raw deflate: the PNG writer adds the zlib header and the combined Adler-32.
-        ready_ = deflateInit2(&stream_, level_, Z_DEFLATED, -MAX_WBITS, 8, strategy_) == Z_OK;
-        return ready_;
-    }
-
     bool add(const std::uint8_t* data, std::size_t size, End end,
              std::vector<std::uint8_t>& out) override {
-        if (size > UINT_MAX)
+        if (size > UINT_MAX || !reset())
             return false;
         stream_.next_in = const_cast<Bytef*>(data);
         stream_.avail_in = static_cast<uInt>(size);
@@ -112,6 +89,14 @@ public:
     }
 
 private:
+    bool reset() {
+        if (ready_)
+            return deflateReset(&stream_) == Z_OK;
+        // Raw deflate: the PNG writer adds the zlib header and the combined Adler-32.
+        ready_ = deflateInit2(&stream_, level_, Z_DEFLATED, -MAX_WBITS, 8, strategy_) == Z_OK;
+        return ready_;
+    }
+
     int level_;
     int strategy_;
     bool ready_ = false;
@@ -120,8 +105,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<BandDeflater> makeFastDeflater(int level) {
-    return std::make_unique<IsalDeflater>(level);
+std::unique_ptr<BandDeflater> makeRunDeflater() {
+    return std::make_unique<MatchingDeflater>(false);
+}
+
+std::unique_ptr<BandDeflater> makeChainDeflater() {
+    return std::make_unique<MatchingDeflater>(true);
 }
 
 std::unique_ptr<BandDeflater> makeZlibDeflater(int level, bool filtered) {

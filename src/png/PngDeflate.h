@@ -15,16 +15,17 @@ public:
     enum class End { Band, Stream };
 
     virtual ~BandDeflater() = default;
-    // `windowBits`: log2 of the farthest match distance, 8..15.
-    virtual bool begin(int windowBits) = 0;
-    // Compresses the whole band, appending to `out`. Throws std::bad_alloc when `out`
-    // cannot grow.
+    // Compresses the whole band on its own, appending to `out`. Throws std::bad_alloc when
+    // `out` cannot grow.
     virtual bool add(const std::uint8_t* data, std::size_t size, End end,
                      std::vector<std::uint8_t>& out) = 0;
 };
 
-// ISA-L: several times faster than zlib's fastest level, at a slightly larger output.
-std::unique_ptr<BandDeflater> makeFastDeflater(int level);
+// Karvo's own: literals and runs of a repeated byte only, for noise-like bands (photos,
+// gradients).
+std::unique_ptr<BandDeflater> makeRunDeflater();
+// Karvo's own: lazy hash-chain matching, for text and flat areas.
+std::unique_ptr<BandDeflater> makeChainDeflater();
 // zlib at the given level (1..9). `filtered` tunes it for filtered rows: it passes over the
 // short matches that noise makes, which cost more than the literals they replace.
 std::unique_ptr<BandDeflater> makeZlibDeflater(int level, bool filtered);

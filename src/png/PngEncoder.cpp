@@ -2,6 +2,7 @@
 
 #include "png/PngDeflate.h"
 #include "png/PngFilter.h"
+#include "png/PngMatch.h"
 
 #include <algorithm>
 #include <array>
@@ -27,11 +28,14 @@ namespace {
 // stays in the cache and compressed on its own. The cut depends on the image alone, so the
 // bytes do not depend on the thread count.
 constexpr std::size_t kBandBytes = 256 << 10;
-// Bands with fewer zero residuals than this (per mille) are noise-like: photos, gradients.
-// There ISA-L's far matches are mostly chance ones that cost more than the literals, and a
-// short window gives smaller output, faster; on text and flat areas the full window wins.
+// Bands with fewer zero residuals than this (per mille), and few repeated strings, are
+// noise-like: photos, gradients. Searching for matches there is slow and finds mostly chance
+// ones, that cost more than the literals; runs of a repeated byte are what pays. Text and
+// flat areas get the full search. Measured: photo bands show up to 1 % of repeated strings;
+// bands of photo and text about 10 to 40 %, where the search gains little for its time; text
+// that leaves few residuals zero (small glyphs in many colours) over 80 %.
 constexpr std::size_t kNoisyZerosPerMille = 880;
-constexpr int kNoisyWindowBits = 11;
+constexpr unsigned kTextRepeatsPerMille = 500;
 constexpr int kMaxThreads = 8;
 constexpr std::uint32_t kMaxChunk = 0x7fffffff;
 
@@ -73,9 +77,9 @@ struct Band {
     std::uint32_t crc = 0; // of the chunk type and everything but a trailing Adler-32
 };
 
-// Level 1: ISA-L. Higher levels: zlib at that level, and a second, unfiltered try for bands
-// that compress very well (rendered text keeps exact repeats of each glyph, which a searching
-// matcher finds best unfiltered; such bands are cheap to redo).
+// Level 1: Karvo's own deflate, its matcher chosen per band. Higher levels: zlib at that level, and
+// a second, unfiltered try for bands that compress very well (rendered text keeps exact repeats of
+// each glyph, which a searching matcher finds best unfiltered; such bands are cheap to redo).
 struct Plan {
     int level = 1;
     bool alpha = false;
@@ -93,9 +97,7 @@ public:
                 filter_.rowBytes()) {}
 
     bool encode(Band& band, bool last) {
-        if (!primary_)
-            primary_ = plan_.fast() ? makeFastDeflater(1) : makeZlibDeflater(plan_.level, true);
-        if (!deflate(band, last, FilterChoice::Adaptive, *primary_, band.deflated, band.adler))
+        if (!deflate(band, last, FilterChoice::Adaptive, nullptr, band.deflated, band.adler))
             return false;
         band.filteredBytes =
             static_cast<std::size_t>(band.endRow - band.firstRow) * filter_.rowBytes();
@@ -107,7 +109,7 @@ public:
         std::vector<std::uint8_t> other;
         other.reserve(band.deflated.size());
         std::uint32_t otherAdler = 1;
-        if (!deflate(band, last, FilterChoice::None, *retry_, other, otherAdler))
+        if (!deflate(band, last, FilterChoice::None, retry_.get(), other, otherAdler))
             return false;
         if (other.size() < band.deflated.size()) {
             band.deflated.swap(other);
@@ -117,7 +119,8 @@ public:
     }
 
 private:
-    bool deflate(const Band& band, bool last, FilterChoice choice, BandDeflater& deflater,
+    // With no `deflater`, the plan's for the band.
+    bool deflate(const Band& band, bool last, FilterChoice choice, BandDeflater* deflater,
                  std::vector<std::uint8_t>& out, std::uint32_t& adler) {
         const std::size_t rowBytes = filter_.rowBytes();
         const std::size_t bytes = static_cast<std::size_t>(band.endRow - band.firstRow) * rowBytes;
@@ -129,11 +132,28 @@ private:
             prev = cur;
         }
         adler = adler32(1, rows_.data(), bytes);
-        const bool noisy = countZeros(rows_.data(), bytes) * 1000 < bytes * kNoisyZerosPerMille;
+        if (!deflater)
+            deflater = &primaryFor(rows_.data(), bytes);
         out.clear();
-        return deflater.begin(noisy ? kNoisyWindowBits : 15) &&
-               deflater.add(rows_.data(), bytes,
-                            last ? BandDeflater::End::Stream : BandDeflater::End::Band, out);
+        return deflater->add(rows_.data(), bytes,
+                             last ? BandDeflater::End::Stream : BandDeflater::End::Band, out);
+    }
+
+    BandDeflater& primaryFor(const std::uint8_t* rows, std::size_t bytes) {
+        if (!plan_.fast()) {
+            if (!zlib_)
+                zlib_ = makeZlibDeflater(plan_.level, true);
+            return *zlib_;
+        }
+        if (countZeros(rows, bytes) * 1000 < bytes * kNoisyZerosPerMille &&
+            repeatsPerMille(rows, bytes) < kTextRepeatsPerMille) {
+            if (!runs_)
+                runs_ = makeRunDeflater();
+            return *runs_;
+        }
+        if (!chains_)
+            chains_ = makeChainDeflater();
+        return *chains_;
     }
 
     const QImage& image_;
@@ -141,7 +161,9 @@ private:
     const Plan& plan_;
     RowFilter filter_;
     std::vector<std::uint8_t> rows_; // one band, filtered
-    std::unique_ptr<BandDeflater> primary_;
+    std::unique_ptr<BandDeflater> zlib_;
+    std::unique_ptr<BandDeflater> runs_;
+    std::unique_ptr<BandDeflater> chains_;
     std::unique_ptr<BandDeflater> retry_;
 };
 

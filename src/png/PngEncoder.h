@@ -9,9 +9,9 @@ struct EncodeOptions {
     // Pixels per point. Written as the pHYs chunk: the scale rounded to one decimal, times
     // 72 dots per inch, on both axes (2 → 144 dpi, 2.96 → 216 dpi); 0 writes none.
     double dpiScale = 1.0;
-    // 1 is the fastest, for the clipboard (the user waits). 2 to 9 are zlib's levels, slower
-    // and smaller, for saved files: 6 gives about the size of Qt's writer in a fraction of
-    // its time.
+    // 1 is the fastest, for the clipboard (the user waits): about the size of Qt's writer on
+    // screen content, in a small fraction of its time. 2 to 9 are zlib's levels, slower, for
+    // saved files: from 6 on they are smaller than level 1.
     int level = 1;
     // Bands compressed in parallel; 0 picks the machine's core count. The output does not
     // depend on it.

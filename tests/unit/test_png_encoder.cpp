@@ -1,3 +1,4 @@
+#include "png/PngDeflate.h"
 #include "png/PngEncoder.h"
 #include "png/PngFilter.h"
 
@@ -9,8 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 using karvo::png::encode;
@@ -348,7 +352,10 @@ TEST(PngEncoder, TextLikeRowsAtSavedLevelsRoundTrip) {
         // hardly ever pick no filter on this ground).
         EXPECT_GT(std::count(filters.begin(), filters.end(), 0), std::ssize(filters) / 3);
         expectSamePixels(QImage::fromData(png, "PNG"), source);
-        EXPECT_LT(png.size(), encode(source, {1.0, 1, 0}).size());
+        // zlib's greedy levels match worse than the fast level's lazy search.
+        if (level >= 6) {
+            EXPECT_LT(png.size(), encode(source, {1.0, 1, 0}).size());
+        }
     }
 }
 
@@ -363,4 +370,135 @@ TEST(PngEncoder, VectorFallbacksGiveTheSameBytes) {
         EXPECT_EQ(encode(translucent), translucentPng) << "level " << int(level);
     }
     karvo::png::limitSimd(SimdLevel::Avx2);
+}
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Inflates a raw deflate stream with zlib; fails the test unless it ends exactly at its end.
+Bytes inflated(const Bytes& stream, std::size_t expectedSize) {
+    z_stream z{};
+    EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+    Bytes out(expectedSize + 1);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    EXPECT_EQ(rc, Z_STREAM_END) << (z.msg ? z.msg : "");
+    EXPECT_EQ(z.avail_in, 0u) << "bytes after the end of the stream";
+    out.resize(out.size() - z.avail_out);
+    inflateEnd(&z);
+    return out;
+}
+
+// Copies of earlier stretches at every distance up to the window's, between literals: the
+// matcher's far matches (distance codes with 13 extra bits) and short lengths, which leave
+// the longest length codes unused.
+Bytes repeatedPhrases(std::size_t size) {
+    std::mt19937 rng(3);
+    Bytes data;
+    while (data.size() < size) {
+        if (data.size() < 64 || rng() % 3 == 0) {
+            data.push_back(static_cast<std::uint8_t>(rng() % 40));
+            continue;
+        }
+        const std::size_t distance = 1 + rng() % std::min<std::size_t>(data.size(), 32768);
+        const std::size_t length = 3 + rng() % 60;
+        for (std::size_t i = 0; i < length; ++i)
+            data.push_back(data[data.size() - distance]);
+    }
+    data.resize(size);
+    return data;
+}
+
+// Byte k about 1.6^-k as often as byte 0: an optimal code would be deeper than deflate's
+// 15 bits, so the lengths must be capped.
+Bytes skewedBytes(std::size_t size) {
+    std::mt19937 rng(4);
+    std::geometric_distribution<int> geometric(0.38);
+    Bytes data(size);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(std::min(geometric(rng), 255));
+    return data;
+}
+
+// Filtered-photo residuals: small values, many zeros, short runs.
+Bytes noisyResiduals(std::size_t size) {
+    std::mt19937 rng(5);
+    std::discrete_distribution<int> residual({30, 12, 12, 5, 5, 2, 2});
+    Bytes data(size);
+    for (auto& b : data) {
+        const int r = residual(rng);
+        b = static_cast<std::uint8_t>(r % 2 ? (r + 1) / 2 : 256 - r / 2);
+    }
+    return data;
+}
+
+Bytes randomBytes(std::size_t size) {
+    std::mt19937 rng(6);
+    Bytes data(size);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(rng());
+    return data;
+}
+
+} // namespace
+
+TEST(PngDeflate, BandsJoinIntoOneStreamThatInflatesToTheirBytes) {
+    struct Input {
+        const char* name;
+        Bytes data;
+    };
+    const Input inputs[] = {
+        {"empty", {}},
+        {"one byte", {42}},
+        {"zeros", Bytes(300000, 0)},
+        {"one value", Bytes(70000, 0x80)},
+        {"repeated phrases", repeatedPhrases(400000)},
+        {"skewed bytes", skewedBytes(200000)},
+        {"noisy residuals", noisyResiduals(300000)},
+        {"random bytes", randomBytes(150000)}, // stored blocks
+    };
+    struct Deflater {
+        const char* name;
+        std::function<std::unique_ptr<karvo::png::BandDeflater>()> make;
+    };
+    const Deflater deflaters[] = {{"runs", [] { return karvo::png::makeRunDeflater(); }},
+                                  {"chains", [] { return karvo::png::makeChainDeflater(); }},
+                                  {"zlib", [] { return karvo::png::makeZlibDeflater(6, true); }}};
+    for (const Deflater& d : deflaters) {
+        const auto deflater = d.make();
+        for (const Input& input : inputs) {
+            // Whole, and in bands of uneven sizes (each compressed on its own).
+            for (std::size_t band : {input.data.size(), std::size_t(65537), std::size_t(1000)}) {
+                SCOPED_TRACE(testing::Message()
+                             << d.name << ", " << input.name << ", bands of " << band);
+                Bytes stream;
+                std::size_t at = 0;
+                do {
+                    const std::size_t size = std::min(band, input.data.size() - at);
+                    const bool last = at + size == input.data.size();
+                    ASSERT_TRUE(deflater->add(input.data.data() + at, size,
+                                              last ? karvo::png::BandDeflater::End::Stream
+                                                   : karvo::png::BandDeflater::End::Band,
+                                              stream));
+                    at += size;
+                } while (at < input.data.size());
+                EXPECT_EQ(inflated(stream, input.data.size()), input.data);
+            }
+        }
+    }
+}
+
+TEST(PngEncoder, FastLevelStaysCloseToZlibsDefault) {
+    // A matcher that silently stops finding matches still round-trips; this catches it.
+    const QImage text = textLikeImage(1200, 800);
+    const QImage photo = testImage(1200, 800, QImage::Format_RGB32).copy(0, 270, 1200, 260);
+    for (const QImage* source : {&text, &photo}) {
+        const qsizetype fast = encode(*source, {1.0, 1, 0}).size();
+        const qsizetype level6 = encode(*source, {1.0, 6, 0}).size();
+        EXPECT_LT(fast, level6 * 6 / 5) << (source == &text ? "text" : "photo");
+    }
 }
