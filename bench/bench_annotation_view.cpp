@@ -1,8 +1,8 @@
 // Cost of one annotation drag step on the selection editor of a 3840x2160 overlay at scale 2
 // (1920x1080 points), on Qt's offscreen platform, with 50 annotations on the selection: the
-// motion event and the repaint of the union of the annotation's old and new bounds. Drawing a
-// short arrow, drawing one across the whole selection (the largest repaint a step can ask
-// for), and moving a selected rectangle.
+// motion event and the repaint of what the annotation covered before and after (a string of
+// small boxes along a line or arrow). Drawing a short arrow, drawing one across the whole
+// selection (the longest stroke a step can ask for), and moving a selected rectangle.
 #include "editor/SelectionOverlayView.h"
 
 #include <QApplication>

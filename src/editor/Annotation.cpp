@@ -74,6 +74,20 @@ QPen strokePen(const QColor& color, double width) {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// An antialiased round-capped stroke goes through Qt's general outline rasterizer, which
+// takes some 20 ms for a diagonal across a scale-2 screen. A flat-capped line takes the raster
+// engine's line fast path; the round caps are drawn as dots.
+void drawRoundCappedLine(QPainter& painter, const QLineF& line, const QColor& color, double width) {
+    painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(line);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const double r = width / 2;
+    painter.drawEllipse(line.p1(), r, r);
+    painter.drawEllipse(line.p2(), r, r);
+}
+
 struct ArrowShape {
     QPointF shaftEnd;
     QPointF corner1;
@@ -158,11 +172,7 @@ void ArrowAnnotation::draw(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const ArrowShape shape = arrowShape(*this);
-    painter.setPen(strokePen(color, lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QLineF(startPoint, shape.shaftEnd));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
+    drawRoundCappedLine(painter, QLineF(startPoint, shape.shaftEnd), color, lineWidth);
     const QPointF head[3] = {endPoint, shape.corner1, shape.corner2};
     painter.drawPolygon(head, 3, Qt::WindingFill);
     if (isSelected)
@@ -203,9 +213,7 @@ void LineAnnotation::draw(QPainter& painter) const {
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(strokePen(color, lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QLineF(startPoint, endPoint));
+    drawRoundCappedLine(painter, QLineF(startPoint, endPoint), color, lineWidth);
     if (isSelected)
         drawDecoration(painter, {startPoint, endPoint});
     painter.restore();
@@ -408,6 +416,42 @@ void Annotation::reshape(AnnotationHandle handle, const QPointF& q) {
 
 QRectF Annotation::bounds() const {
     return std::visit([](const auto& k) { return k.bounds(); }, kind_);
+}
+
+std::vector<QRectF> Annotation::coverRects() const {
+    const QRectF whole = bounds();
+    if (whole.isEmpty())
+        return {};
+    const auto* arrow = as<ArrowAnnotation>();
+    const auto* line = as<LineAnnotation>();
+    if (!arrow && !line)
+        return {whole};
+    const AnnotationBase& b = base();
+    const double width = arrow ? arrow->lineWidth : line->lineWidth;
+    const double margin = width / 2 + antialiasMargin;
+    std::vector<QRectF> rects;
+    QPointF to = b.endPoint;
+    if (arrow) {
+        const ArrowShape shape = arrowShape(*arrow);
+        to = shape.shaftEnd;
+        rects.push_back(grown(pointsBounds({b.endPoint, shape.corner1, shape.corner2}), margin));
+    }
+    // Each piece of the stroke lies within `margin` of its stretch of the segment. Pieces of
+    // about 100 points keep the boxes small without making the region a crowd of rectangles.
+    const QPointF from = b.startPoint;
+    const double length = std::hypot(to.x() - from.x(), to.y() - from.y());
+    const double wanted = std::ceil(length / 100.0);
+    const int pieces = wanted > 1 ? (wanted < 16 ? static_cast<int>(wanted) : 16) : 1;
+    for (int i = 0; i < pieces; ++i) {
+        const QPointF a = from + (to - from) * (static_cast<double>(i) / pieces);
+        const QPointF c = from + (to - from) * (static_cast<double>(i + 1) / pieces);
+        rects.push_back(grown(boxOf(a, c), margin));
+    }
+    if (b.isSelected) {
+        rects.push_back(decorationBounds({b.startPoint}));
+        rects.push_back(decorationBounds({b.endPoint}));
+    }
+    return rects;
 }
 
 } // namespace karvo

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class QPainter;
 
@@ -166,8 +167,13 @@ public:
     void reshape(AnnotationHandle handle, const QPointF& q);
 
     // Everything draw() may paint, decoration included when selected; empty when it paints
-    // nothing. The editor repaints only these areas.
+    // nothing.
     QRectF bounds() const;
+    // A few rectangles inside bounds() that together still cover everything draw() may
+    // paint: along a line or an arrow, whose bounds are mostly empty when it runs diagonally,
+    // several boxes strung along the stroke; bounds() alone for the other kinds. Empty when
+    // it paints nothing.
+    std::vector<QRectF> coverRects() const;
 
     const Kind& kind() const { return kind_; }
     template <typename T> const T* as() const { return std::get_if<T>(&kind_); }

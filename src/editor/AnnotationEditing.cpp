@@ -192,6 +192,17 @@ bool AnnotationEditing::editTextAnnotation(std::size_t index) {
 
 void AnnotationEditing::paint(QPainter& painter, const QRectF& selectionRect,
                               const QRectF& exposed) const {
+    paint(painter, selectionRect,
+          exposed.isValid() ? std::vector<QRectF>{exposed} : std::vector<QRectF>());
+}
+
+void AnnotationEditing::paint(QPainter& painter, const QRectF& selectionRect,
+                              const std::vector<QRectF>& exposed) const {
+    const auto isExposed = [&exposed](const QRectF& bounds) {
+        return exposed.empty() || std::any_of(exposed.begin(), exposed.end(), [&](const QRectF& r) {
+                   return bounds.intersects(r);
+               });
+    };
     painter.save();
     painter.setClipRect(geom::standardized(selectionRect), Qt::IntersectClip);
     for (std::size_t i = 0; i < annotations_.size(); ++i) {
@@ -199,7 +210,7 @@ void AnnotationEditing::paint(QPainter& painter, const QRectF& selectionRect,
             continue;
         Annotation copy = annotations_[i];
         copy.setSelected(selectedIndex_ == i);
-        if (exposed.isValid() && !copy.bounds().intersects(exposed))
+        if (!isExposed(copy.bounds()))
             continue;
         copy.draw(painter);
     }
@@ -212,7 +223,13 @@ void AnnotationEditing::paint(QPainter& painter, const QRectF& selectionRect,
 }
 
 QRectF AnnotationEditing::takeDirtyRect() {
+    dirtyRects_.clear();
     return std::exchange(dirty_, QRectF());
+}
+
+std::vector<QRectF> AnnotationEditing::takeDirtyRects() {
+    dirty_ = QRectF();
+    return std::exchange(dirtyRects_, {});
 }
 
 QRectF AnnotationEditing::textBoxFrame(const QPointF& topLeft) {
@@ -252,12 +269,15 @@ void AnnotationEditing::markDirty(const Annotation& annotation) {
     // Decorated bounds cover both the selected and the plain drawing.
     Annotation decorated = annotation;
     decorated.setSelected(true);
-    markDirty(decorated.bounds());
+    for (const QRectF& r : decorated.coverRects())
+        markDirty(r);
 }
 
 void AnnotationEditing::markDirty(const QRectF& rect) {
-    if (!rect.isEmpty())
-        dirty_ |= rect;
+    if (rect.isEmpty())
+        return;
+    dirty_ |= rect;
+    dirtyRects_.push_back(rect);
 }
 
 } // namespace karvo

@@ -40,7 +40,7 @@ enum class AnnotationPress {
 // The annotation part of the editor, without any widget: the list, the one being drawn, the
 // selection, moving and reshaping, and the rules of the text box. Everything is in view points
 // (origin lower left, y up). Each change marks the area it affects; the view repaints only
-// takeDirtyRect().
+// takeDirtyRects().
 class AnnotationEditing final {
 public:
     // Tolerance of every hit test the editor makes.
@@ -109,9 +109,17 @@ public:
     // annotations outside it are skipped.
     void paint(QPainter& painter, const QRectF& selectionRect,
                const QRectF& exposed = QRectF()) const;
+    // The same, skipping annotations that meet none of the exposed rectangles; none skipped
+    // when there are none.
+    void paint(QPainter& painter, const QRectF& selectionRect,
+               const std::vector<QRectF>& exposed) const;
 
     // The area changed since the last call, in view points; empty when nothing changed.
     QRectF takeDirtyRect();
+    // The same area as rectangles that may leave out what a line or an arrow crossing it
+    // does not touch (Annotation::coverRects); none when nothing changed. Like
+    // takeDirtyRect(), it starts the next area afresh.
+    std::vector<QRectF> takeDirtyRects();
 
     // Frame of the text box whose top-left corner is topLeft (y up).
     static QRectF textBoxFrame(const QPointF& topLeft);
@@ -138,6 +146,7 @@ private:
     std::optional<std::size_t> editingTextIndex_;
     AnnotationTextBox* textBox_ = nullptr;
     QRectF dirty_;
+    std::vector<QRectF> dirtyRects_;
 };
 
 } // namespace karvo

@@ -308,7 +308,10 @@ void SelectionOverlayView::pressAnnotations(const QPointF& p, int clickCount) {
 }
 
 void SelectionOverlayView::paintAnnotations(QPainter& painter, const QRegion& region) {
-    const QRectF exposed = geom::rectFromWidget(QRectF(region.boundingRect()), height());
+    std::vector<QRectF> exposed;
+    exposed.reserve(static_cast<std::size_t>(region.rectCount()));
+    for (const QRect& r : region)
+        exposed.push_back(geom::rectFromWidget(QRectF(r), height()));
     editing_.paint(painter, *selectionRect_, exposed);
 }
 
@@ -322,11 +325,15 @@ std::optional<QImage> SelectionOverlayView::renderAnnotatedSelection() const {
 }
 
 void SelectionOverlayView::repaintAnnotationDamage() {
-    const QRectF dirty = editing_.takeDirtyRect();
-    if (dirty.isEmpty())
-        return;
-    // A pixel more on each side for the antialiased edges.
-    update(geom::rectToWidget(dirty, height()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    // A few rectangles along a long line or arrow rather than its bounding box, which for a
+    // diagonal across the selection would be most of the screen.
+    QRegion damage;
+    for (const QRectF& r : editing_.takeDirtyRects()) {
+        // A pixel more on each side for the antialiased edges.
+        damage += geom::rectToWidget(r, height()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    if (!damage.isEmpty())
+        update(damage);
 }
 
 // --- Keys and commands -------------------------------------------------------------------
