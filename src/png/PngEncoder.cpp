@@ -97,8 +97,11 @@ public:
                 filter_.rowBytes()) {}
 
     bool encode(Band& band, bool last) {
-        if (!deflate(band, last, FilterChoice::Adaptive, nullptr, band.deflated, band.adler))
+        // Compressed into a buffer that keeps its size from band to band, then copied: growing
+        // each band's own vector as it fills costs more than the copy.
+        if (!deflate(band, last, FilterChoice::Adaptive, nullptr, scratch_, band.adler))
             return false;
+        band.deflated.assign(scratch_.begin(), scratch_.end());
         band.filteredBytes =
             static_cast<std::size_t>(band.endRow - band.firstRow) * filter_.rowBytes();
         if (plan_.fast() || band.deflated.size() * 1000 >= band.filteredBytes * kRetryPerMille)
@@ -161,6 +164,7 @@ private:
     const Plan& plan_;
     RowFilter filter_;
     std::vector<std::uint8_t> rows_; // one band, filtered
+    std::vector<std::uint8_t> scratch_;
     std::unique_ptr<BandDeflater> zlib_;
     std::unique_ptr<BandDeflater> runs_;
     std::unique_ptr<BandDeflater> chains_;

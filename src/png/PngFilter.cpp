@@ -396,8 +396,20 @@ FilterType cheapest(const std::uint8_t* cur, const std::uint8_t* prev, std::size
 } // namespace
 
 std::size_t countZeros(const std::uint8_t* data, std::size_t size) {
-    std::size_t zeros = 0;
-    for (std::size_t i = 0; i < size; ++i)
+    std::size_t zeros = 0, i = 0;
+#if defined(__SSE2__)
+    // Byte counters, summed before they can overflow.
+    const __m128i z = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        __m128i counts = z;
+        for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16)
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(load(data + i), z));
+        const __m128i sums = _mm_sad_epu8(counts, z);
+        zeros += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; i < size; ++i)
         zeros += data[i] == 0;
     return zeros;
 }

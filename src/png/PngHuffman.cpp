@@ -147,6 +147,16 @@ void codeLengths(const std::uint32_t* counts, unsigned n, unsigned limit, std::u
             lengths[order[i++]] = static_cast<std::uint8_t>(l);
 }
 
+constexpr std::array<std::uint8_t, 256> makeReversedBytes() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if (b & (1u << bit))
+                table[b] |= static_cast<std::uint8_t>(0x80u >> bit);
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kReversedBytes = makeReversedBytes();
+
 // Canonical codes for the lengths, bit-reversed: deflate sends codes from their top bit
 // while the bit writer fills from the bottom.
 void canonicalCodes(const std::uint8_t* lengths, unsigned n, std::uint16_t* codes) {
@@ -161,11 +171,10 @@ void canonicalCodes(const std::uint8_t* lengths, unsigned n, std::uint16_t* code
         next[l] = code;
     }
     for (unsigned s = 0; s < n; ++s) {
-        unsigned c = lengths[s] ? next[lengths[s]]++ : 0;
-        unsigned reversed = 0;
-        for (unsigned l = 0; l < lengths[s]; ++l, c >>= 1)
-            reversed = (reversed << 1) | (c & 1);
-        codes[s] = static_cast<std::uint16_t>(reversed);
+        const unsigned l = lengths[s];
+        const unsigned c = l ? next[l]++ : 0;
+        const unsigned reversed = unsigned(kReversedBytes[c & 0xff]) << 8 | kReversedBytes[c >> 8];
+        codes[s] = static_cast<std::uint16_t>(reversed >> (16 - l));
     }
 }
 

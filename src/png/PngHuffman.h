@@ -23,7 +23,7 @@ class BlockWriter {
 public:
     // Tokens (literals and matches) per block: small blocks follow the statistics of the rows
     // closely.
-    static constexpr std::size_t kBlockTokens = 16384;
+    static constexpr std::size_t kBlockTokens = 32768;
 
     // Starts a band's output, appended to `out`. Throws std::bad_alloc when `out` cannot grow.
     void begin(std::vector<std::uint8_t>& out);
