@@ -418,6 +418,10 @@ void limitSimd(SimdLevel ceiling) {
     simdCeiling.store(ceiling, std::memory_order_relaxed);
 }
 
+bool simdAllowed(SimdLevel level) {
+    return simdCeiling.load(std::memory_order_relaxed) >= level;
+}
+
 RowFilter::RowFilter(int width, bool alpha)
     : width_(width), alpha_(alpha), residuals_(static_cast<std::size_t>(width) * kBytesPerPixel),
       zeros_(static_cast<std::size_t>(width)) {}

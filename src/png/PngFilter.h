@@ -15,10 +15,12 @@ enum class FilterChoice : std::uint8_t {
     None,     // no filter: keeps the exact repeats of rendered text for the matcher
 };
 
-// Vector code the row filters may use, when the processor has it.
+// Processor extensions the encoder may use, when the processor has them. Avx2 includes BMI2
+// (the same processors have both), which the bit writer uses.
 enum class SimdLevel : std::uint8_t { Baseline, Ssse3, Avx2 };
 // Lowers the ceiling, so that tests run the fallbacks on any machine.
 void limitSimd(SimdLevel ceiling);
+bool simdAllowed(SimdLevel level);
 
 // Filters rows of 32-bit pixels (0xAARRGGBB words) straight into PNG scanline bytes: the
 // filter byte, then R,G,B (or R,G,B,A) per pixel. Working on the words and packing afterwards

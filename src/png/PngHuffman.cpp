@@ -1,5 +1,7 @@
 #include "png/PngHuffman.h"
 
+#include "png/PngFilter.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -279,8 +281,10 @@ struct BlockCodes {
 
 // Writes the literals and matches of `data[begin, end)`. Works on copies of the sink and the
 // codes: stores through the output pointer could alias anything else.
-void putSymbols(BitSink& target, const std::uint8_t* data, std::size_t begin, std::size_t end,
-                const Match* matches, std::size_t count, const BlockCodes& blockCodes) {
+[[gnu::always_inline]] inline void putSymbolsInline(BitSink& target, const std::uint8_t* data,
+                                                    std::size_t begin, std::size_t end,
+                                                    const Match* matches, std::size_t count,
+                                                    const BlockCodes& blockCodes) {
     const BlockCodes codes = blockCodes;
     BitSink sink = target;
     std::size_t at = begin;
@@ -314,6 +318,33 @@ void putSymbols(BitSink& target, const std::uint8_t* data, std::size_t begin, st
         at = to + matches[m].length;
     }
     target = sink;
+}
+
+void putSymbolsBaseline(BitSink& target, const std::uint8_t* data, std::size_t begin,
+                        std::size_t end, const Match* matches, std::size_t count,
+                        const BlockCodes& codes) {
+    putSymbolsInline(target, data, begin, end, matches, count, codes);
+}
+
+#if defined(__x86_64__)
+// The same with BMI2's shifts, which take their count from any register: the bit writer is
+// mostly variable shifts.
+__attribute__((target("bmi2"))) void putSymbolsBmi2(BitSink& target, const std::uint8_t* data,
+                                                    std::size_t begin, std::size_t end,
+                                                    const Match* matches, std::size_t count,
+                                                    const BlockCodes& codes) {
+    putSymbolsInline(target, data, begin, end, matches, count, codes);
+}
+#endif
+
+void putSymbols(BitSink& target, const std::uint8_t* data, std::size_t begin, std::size_t end,
+                const Match* matches, std::size_t count, const BlockCodes& codes) {
+#if defined(__x86_64__)
+    static const bool bmi2 = __builtin_cpu_supports("bmi2");
+    if (bmi2 && simdAllowed(SimdLevel::Avx2))
+        return putSymbolsBmi2(target, data, begin, end, matches, count, codes);
+#endif
+    putSymbolsBaseline(target, data, begin, end, matches, count, codes);
 }
 
 } // namespace
