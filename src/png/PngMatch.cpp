@@ -73,7 +73,9 @@ std::size_t findRuns(const std::uint8_t* data, std::size_t from, std::size_t siz
     std::size_t i = std::max<std::size_t>(from, 1), tokens = i - from;
     auto run = [&](std::size_t at) {
         const std::size_t length =
-            3 + repeats(data + at + 3, std::min<std::size_t>(255, size - at - 3), data[at - 1]);
+            kMinMatch + repeats(data + at + kMinMatch,
+                                std::min<std::size_t>(kMaxMatch, size - at) - kMinMatch,
+                                data[at - 1]);
         matches.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(length), 1});
         ++tokens;
         return at + length;
@@ -148,7 +150,7 @@ void ChainMatcher::reset() {
     std::fill(head_.begin(), head_.end(), 0);
 }
 
-std::uint32_t ChainMatcher::insert(const std::uint8_t* data, std::size_t pos) {
+inline std::uint32_t ChainMatcher::insert(const std::uint8_t* data, std::size_t pos) {
     std::uint32_t& slot = head_[hash(data + pos)];
     const std::uint32_t previous = slot;
     prev_[pos % kWindow] = previous;
@@ -156,8 +158,9 @@ std::uint32_t ChainMatcher::insert(const std::uint8_t* data, std::size_t pos) {
     return previous;
 }
 
-Match ChainMatcher::longest(const std::uint8_t* data, std::size_t pos, std::size_t size,
-                            std::uint32_t candidate, unsigned atLeast, unsigned chain) const {
+inline Match ChainMatcher::longest(const std::uint8_t* data, std::size_t pos, std::size_t size,
+                                   std::uint32_t candidate, unsigned atLeast,
+                                   unsigned chain) const {
     Match best{static_cast<std::uint32_t>(pos), 0, 0};
     const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(kMaxMatch, size - pos));
     unsigned bestLength = std::max(atLeast, kHashedBytes - 1);
