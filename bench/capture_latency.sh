@@ -13,6 +13,7 @@
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
 
+SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-15}
 KARVO=$BUILD/src/app/karvo
@@ -46,35 +47,7 @@ start_server() {
     if [[ $1 == xvfb ]]; then
         Xvfb -screen 0 "$2x24" -nolisten tcp -noreset -displayfd 3 3>"$fifo" >"$WORK/server.log" 2>&1 &
     else
-        cat >"$WORK/xorg.conf" <<'EOF'
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "3840x1200" 180.00 3840 3992 4376 4912 1200 1203 1213 1224 -hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "3840x1200"
-        Virtual 3840 1200
-    EndSubSection
-EndSection
-EOF
+        cp "$SRC/tests/e2e/xorg-dummy.conf" "$WORK/xorg.conf"
         Xorg -config "$WORK/xorg.conf" -logfile "$WORK/xorg.log" -noreset -nolisten tcp \
             -displayfd 3 3>"$fifo" >"$WORK/server.log" 2>&1 &
     fi

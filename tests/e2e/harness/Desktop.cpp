@@ -10,36 +10,6 @@
 namespace karvo::e2e {
 namespace {
 
-// One screen 3840 pixels wide; the two monitors are cut out of it with xrandr afterwards.
-constexpr const char* xorgConf = R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
-    Modeline "3840x1200" 180.00 3840 3992 4376 4912 1200 1203 1213 1224 -hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "3840x1200"
-        Virtual 3840 1200
-    EndSubSection
-EndSection
-)";
-
 // Openbox as it comes, minus anything that reads the user's files: new windows take the
 // focus, one desktop, no focus-follows-mouse.
 constexpr const char* openboxRc = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -157,9 +127,9 @@ bool Desktop::startServer(std::string* error) {
                 "-displayfd",
                 "3"};
     } else {
-        writeFile(dir_ + "/xorg.conf", xorgConf);
+        // One screen 3840 pixels wide; the two monitors are cut out of it with xrandr.
         argv = {
-            "Xorg",      "-config", dir_ + "/xorg.conf", "-logfile", dir_ + "/xorg.log", "-noreset",
+            "Xorg",      "-config", KARVO_E2E_XORG_CONF, "-logfile", dir_ + "/xorg.log", "-noreset",
             "-nolisten", "tcp",     "-displayfd",        "3"};
     }
     Environment env;
