@@ -17,7 +17,10 @@ struct DisplayTarget {
 };
 
 // One frozen display: its point size equals the screen's frame, its bitmap has the screen's
-// pixel size (devicePixelRatio = scale).
+// pixel size (devicePixelRatio = scale). An X server of depth 24 leaves the padding byte of
+// each RGB32 pixel at 0: fine for copies and the encoder, but whoever draws the image onto a
+// canvas with alpha must make those pixels opaque (fixing it here would touch every page of
+// the frame on the way to the first overlay).
 struct CapturedDisplay {
     DisplayScreen screen;
     std::optional<DisplayTarget> display; // absent when the fallback path produced the image

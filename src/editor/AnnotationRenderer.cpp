@@ -22,6 +22,18 @@ std::optional<int> pixelExtent(double points, double scale) {
 
 } // namespace
 
+namespace {
+
+void makeOpaque(QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            row[x] |= 0xff000000u;
+    }
+}
+
+} // namespace
+
 QImage AnnotationRenderer::render(const QImage& screenshot, const QRectF& selectionRect,
                                   const std::vector<Annotation>& annotations, double scale) {
     const QRectF r = geom::standardized(selectionRect);
@@ -49,15 +61,23 @@ QImage AnnotationRenderer::render(const QImage& screenshot, const QRectF& select
     if (inside != source || inside.isEmpty())
         result.fill(Qt::transparent);
 
+    if (!inside.isEmpty()) {
+        QPainter copier(&result);
+        if (!copier.isActive())
+            return {};
+        // Same-size rectangles in pixel space: a plain copy, no resampling.
+        copier.setCompositionMode(QPainter::CompositionMode_Source);
+        copier.drawImage(QRectF(inside.translated(-source.topLeft())), screenshot, QRectF(inside));
+        copier.end();
+        // A frozen X screen leaves each pixel's padding byte at 0; copied as it is, the
+        // screen would come out transparent.
+        if (!screenshot.hasAlphaChannel())
+            makeOpaque(result, inside.translated(-source.topLeft()));
+    }
+
     QPainter painter(&result);
     if (!painter.isActive())
         return {};
-    if (!inside.isEmpty()) {
-        // Same-size rectangles in pixel space: a plain copy, no resampling.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRectF(inside.translated(-source.topLeft())), screenshot, QRectF(inside));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
 
     // y-up points with the origin at the bitmap's lower-left corner.
     painter.setTransform(QTransform(scale, 0, 0, -scale, 0, *ph));

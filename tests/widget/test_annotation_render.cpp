@@ -367,4 +367,19 @@ TEST(AnnotationExport, AreasOutsideTheScreenshotStayTransparent) {
     EXPECT_EQ(bare.pixelColor(25, 10).alpha(), 0);
 }
 
+// An X server of depth 24 leaves the padding byte of every frozen pixel at 0.
+TEST(AnnotationExport, FrozenPixelsWithAZeroPaddingByteComeOutOpaque) {
+    QImage screen(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        for (int x = 0; x < screen.width(); ++x)
+            row[x] = 0x00102030u + static_cast<QRgb>(x);
+    }
+    const QImage out = AnnotationRenderer::render(screen, QRectF(5, 5, 20, 10), {}, 1.0);
+    ASSERT_EQ(out.size(), QSize(20, 10));
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            ASSERT_EQ(out.pixel(x, y), 0xff102030u + static_cast<QRgb>(x + 5)) << x << "," << y;
+}
+
 } // namespace

@@ -106,14 +106,6 @@ QImage::Format formatForDepth(uint8_t depth) {
     return depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-// A depth-24 server leaves the padding byte of each pixel at 0, while Qt's RGB32 means
-// 0xffRRGGBB: drawn onto a canvas with alpha, such pixels would come out transparent.
-void makeOpaque(void* pixels, size_t count) {
-    auto* p = static_cast<uint32_t*>(pixels);
-    for (size_t i = 0; i < count; ++i)
-        p[i] |= 0xff000000u;
-}
-
 // Segments stay attached to the X server between captures. A fresh segment costs the server
 // one page fault per 4 KB page on its first GetImage (about 50 ms for 3840x2160 on a slow
 // virtual machine); a reused one costs only the copy. Our own mapping is dropped between
@@ -202,8 +194,6 @@ FrameResult X11DisplayCapturer::captureFrame(const DisplayTarget& display, QSize
             auto* reply = xcb_shm_get_image_reply(c, cookie, &err);
             if (reply) {
                 std::free(reply);
-                if (format == QImage::Format_RGB32)
-                    makeOpaque(seg->address, bytes / 4);
                 // The image keeps the segment mapped: no copy of a 33 MB frame.
                 QImage image(static_cast<uchar*>(seg->address), rect.width(), rect.height(),
                              rect.width() * 4, format, releaseSegment, seg);
@@ -234,8 +224,6 @@ FrameResult X11DisplayCapturer::captureFrame(const DisplayTarget& display, QSize
     QImage image(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4, format);
     QImage copy = image.copy();
     std::free(reply);
-    if (format == QImage::Format_RGB32)
-        makeOpaque(copy.bits(), static_cast<size_t>(copy.sizeInBytes()) / 4);
     return {copy, QString()};
 }
 
