@@ -36,11 +36,22 @@ public:
         if (chains_)
             chains_->reset();
         writer_.begin(out);
+        // Once a block is smaller as literals only, the rest of the band (the same dithered
+        // ground, as a rule) goes without looking for runs.
+        bool literalsOnly = false;
         for (std::size_t at = 0; at < size;) {
-            const std::size_t next =
-                chains_ ? chains_->find(data, at, size, BlockWriter::kBlockTokens, matches_)
-                        : findRuns(data, at, size, BlockWriter::kBlockTokens, matches_);
-            writer_.block(data, at, next, matches_.data(), matches_.size(), final && next == size);
+            std::size_t next;
+            if (chains_) {
+                next = chains_->find(data, at, size, BlockWriter::kBlockTokens, matches_);
+            } else if (literalsOnly) {
+                next = std::min(size, at + BlockWriter::kBlockTokens);
+                matches_.clear();
+            } else {
+                next = findRuns(data, at, size, BlockWriter::kBlockTokens, matches_);
+            }
+            literalsOnly = !writer_.block(data, at, next, matches_.data(), matches_.size(),
+                                          final && next == size, !chains_) ||
+                           literalsOnly;
             at = next;
         }
         writer_.end(final);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -28,14 +29,20 @@ namespace {
 // stays in the cache and compressed on its own. The cut depends on the image alone, so the
 // bytes do not depend on the thread count.
 constexpr std::size_t kBandBytes = 256 << 10;
-// Bands with fewer zero residuals than this (per mille), and few repeated strings, are
-// noise-like: photos, gradients. Searching for matches there is slow and finds mostly chance
-// ones, that cost more than the literals; runs of a repeated byte are what pays. Text and
-// flat areas get the full search. Measured: photo bands show up to 1 % of repeated strings;
-// bands of photo and text about 10 to 40 %, where the search gains little for its time; text
-// that leaves few residuals zero (small glyphs in many colours) over 80 %.
-constexpr std::size_t kNoisyZerosPerMille = 880;
-constexpr unsigned kTextRepeatsPerMille = 500;
+// The fast level picks per band between runs of a repeated byte (cheap everywhere; the best
+// on photos and gradients) and hash chains (the best on text, but slow where few strings
+// repeat), from the share of zero residuals, of repeated strings and a small sample written
+// both ways. Measured on text, interfaces, photos, desktops, plain and dithered gradients:
+// - flat bands (at least 80 % zeros): chains, unless runs do better on the sample (plain
+//   gradients); then both, and the smaller is kept;
+// - other bands with under 50 % of repeated strings (photo: up to 1 %; photo and text: 10 to
+//   40 %): runs;
+// - the rest (dense text on textured ground, dithering): chains if they make the sample at
+//   least a quarter smaller (dense text: by 75 %), else runs (dithered gradients, where the
+//   chains are slow for little or no gain).
+constexpr std::size_t kFlatZerosPerMille = 800;
+constexpr unsigned kRepeatsPerMille = 500;
+constexpr std::size_t kSampleBytes = 8 << 10;
 constexpr int kMaxThreads = 8;
 constexpr std::uint32_t kMaxChunk = 0x7fffffff;
 
@@ -135,28 +142,58 @@ private:
             prev = cur;
         }
         adler = adler32(1, rows_.data(), bytes);
-        if (!deflater)
-            deflater = &primaryFor(rows_.data(), bytes);
+        const auto end = last ? BandDeflater::End::Stream : BandDeflater::End::Band;
         out.clear();
-        return deflater->add(rows_.data(), bytes,
-                             last ? BandDeflater::End::Stream : BandDeflater::End::Band, out);
-    }
-
-    BandDeflater& primaryFor(const std::uint8_t* rows, std::size_t bytes) {
+        if (deflater)
+            return deflater->add(rows_.data(), bytes, end, out);
         if (!plan_.fast()) {
             if (!zlib_)
                 zlib_ = makeZlibDeflater(plan_.level, true);
-            return *zlib_;
+            return zlib_->add(rows_.data(), bytes, end, out);
         }
-        if (countZeros(rows, bytes) * 1000 < bytes * kNoisyZerosPerMille &&
-            repeatsPerMille(rows, bytes) < kTextRepeatsPerMille) {
-            if (!runs_)
-                runs_ = makeRunDeflater();
-            return *runs_;
-        }
-        if (!chains_)
+        return deflateFast(rows_.data(), bytes, end, out);
+    }
+
+    bool deflateFast(const std::uint8_t* rows, std::size_t bytes, BandDeflater::End end,
+                     std::vector<std::uint8_t>& out) {
+        if (!runs_) {
+            runs_ = makeRunDeflater();
             chains_ = makeChainDeflater();
-        return *chains_;
+        }
+        bool runs = false, chains = false;
+        if (countZeros(rows, bytes) * 1000 >= bytes * kFlatZerosPerMille) {
+            const auto [withRuns, withChains] = sample(rows, bytes);
+            chains = true;
+            runs = withRuns * 20 < withChains * 19;
+        } else if (repeatsPerMille(rows, bytes) < kRepeatsPerMille) {
+            runs = true;
+        } else {
+            const auto [withRuns, withChains] = sample(rows, bytes);
+            chains = withChains * 4 < withRuns * 3;
+            runs = !chains;
+        }
+        if (!(runs ? runs_ : chains_)->add(rows, bytes, end, out))
+            return false;
+        if (!runs || !chains)
+            return true;
+        other_.clear();
+        if (!chains_->add(rows, bytes, end, other_))
+            return false;
+        if (other_.size() < out.size())
+            out.swap(other_);
+        return true;
+    }
+
+    // The sizes of a sample from the middle of the band written with runs and with chains.
+    std::pair<std::size_t, std::size_t> sample(const std::uint8_t* rows, std::size_t bytes) {
+        const std::size_t size = std::min(bytes, kSampleBytes);
+        const std::uint8_t* sample = rows + (bytes - size) / 2;
+        other_.clear();
+        runs_->add(sample, size, BandDeflater::End::Band, other_);
+        const std::size_t withRuns = other_.size();
+        other_.clear();
+        chains_->add(sample, size, BandDeflater::End::Band, other_);
+        return {withRuns, other_.size()};
     }
 
     const QImage& image_;
@@ -165,6 +202,7 @@ private:
     RowFilter filter_;
     std::vector<std::uint8_t> rows_; // one band, filtered
     std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> other_;
     std::unique_ptr<BandDeflater> zlib_;
     std::unique_ptr<BandDeflater> runs_;
     std::unique_ptr<BandDeflater> chains_;

@@ -347,6 +347,61 @@ void putSymbols(BitSink& target, const std::uint8_t* data, std::size_t begin, st
     putSymbolsBaseline(target, data, begin, end, matches, count, codes);
 }
 
+// A block's dynamic codes and their cost.
+struct DynamicBlock {
+    std::array<std::uint8_t, kLitLenSymbols> litLengths{};
+    std::array<std::uint8_t, kDistSymbols> distLengths{};
+    unsigned litUsed = kLitLenSymbols;
+    unsigned distUsed = kDistSymbols;
+    std::array<CodeLengthSymbol, kLitLenSymbols + kDistSymbols> header{};
+    unsigned headerCount = 0;
+    std::array<std::uint8_t, 19> clLengths{};
+    unsigned clUsed = 19;
+    std::uint64_t bits = 0; // the whole block, header included
+};
+
+DynamicBlock planBlock(const std::uint8_t* data, std::size_t begin, std::size_t end,
+                       const Match* matches, std::size_t count) {
+    DynamicBlock plan;
+    // Symbol counts, and the extra bits that lengths and distances add.
+    std::array<std::uint32_t, kLitLenSymbols> litCounts{};
+    std::array<std::uint32_t, kDistSymbols> distCounts{};
+    const std::uint64_t extraBits =
+        countSymbols(data, begin, end, matches, count, litCounts.data(), distCounts.data());
+    codeLengths(litCounts.data(), kLitLenSymbols, kMaxCodeBits, plan.litLengths.data());
+    codeLengths(distCounts.data(), kDistSymbols, kMaxCodeBits, plan.distLengths.data());
+    while (plan.litUsed > 257 && plan.litLengths[plan.litUsed - 1] == 0)
+        --plan.litUsed;
+    while (plan.distUsed > 1 && plan.distLengths[plan.distUsed - 1] == 0)
+        --plan.distUsed;
+    // The header sends both codes' lengths as one sequence.
+    std::array<std::uint8_t, kLitLenSymbols + kDistSymbols> lengths{};
+    std::copy_n(plan.litLengths.begin(), plan.litUsed, lengths.begin());
+    std::copy_n(plan.distLengths.begin(), plan.distUsed, lengths.begin() + plan.litUsed);
+    plan.headerCount =
+        runLengthCode(lengths.data(), plan.litUsed + plan.distUsed, plan.header.data());
+    std::array<std::uint32_t, 19> clCounts{};
+    for (unsigned i = 0; i < plan.headerCount; ++i)
+        ++clCounts[plan.header[i].symbol];
+    codeLengths(clCounts.data(), 19, kMaxCodeLengthBits, plan.clLengths.data());
+    while (plan.clUsed > 4 && plan.clLengths[kCodeLengthOrder[plan.clUsed - 1]] == 0)
+        --plan.clUsed;
+
+    plan.bits = 3 + 5 + 5 + 4 + 3 * plan.clUsed + extraBits;
+    for (unsigned i = 0; i < plan.headerCount; ++i)
+        plan.bits +=
+            plan.clLengths[plan.header[i].symbol] + kCodeLengthExtraBits[plan.header[i].symbol];
+    for (unsigned s = 0; s < kLitLenSymbols; ++s)
+        plan.bits += std::uint64_t(litCounts[s]) * plan.litLengths[s];
+    for (unsigned d = 0; d < kDistSymbols; ++d)
+        plan.bits += std::uint64_t(distCounts[d]) * plan.distLengths[d];
+    return plan;
+}
+
+std::uint64_t storedBits(std::size_t size) {
+    return (size + 5 * (size / 65535 + 1)) * 8 + 7;
+}
+
 } // namespace
 
 void BlockWriter::begin(std::vector<std::uint8_t>& out) {
@@ -364,53 +419,29 @@ void BlockWriter::reserve(std::size_t bytes) {
         out_->resize(std::max(needed, out_->size() + out_->size() / 2));
 }
 
-void BlockWriter::block(const std::uint8_t* data, std::size_t begin, std::size_t end,
-                        const Match* matches, std::size_t count, bool final) {
-    // Symbol counts, and the extra bits that lengths and distances add.
-    std::array<std::uint32_t, kLitLenSymbols> litCounts{};
-    std::array<std::uint32_t, kDistSymbols> distCounts{};
-    const std::uint64_t extraBits =
-        countSymbols(data, begin, end, matches, count, litCounts.data(), distCounts.data());
-    std::array<std::uint8_t, kLitLenSymbols> litLengthArray{};
-    std::uint8_t* litLengths = litLengthArray.data();
-    std::array<std::uint8_t, kDistSymbols> distLengths{};
-    codeLengths(litCounts.data(), kLitLenSymbols, kMaxCodeBits, litLengths);
-    codeLengths(distCounts.data(), kDistSymbols, kMaxCodeBits, distLengths.data());
-    unsigned litUsed = kLitLenSymbols, distUsed = kDistSymbols;
-    while (litUsed > 257 && litLengths[litUsed - 1] == 0)
-        --litUsed;
-    while (distUsed > 1 && distLengths[distUsed - 1] == 0)
-        --distUsed;
-    // The header sends both codes' lengths as one sequence.
-    std::array<std::uint8_t, kLitLenSymbols + kDistSymbols> lengths{};
-    std::copy_n(litLengths, litUsed, lengths.begin());
-    std::copy_n(distLengths.begin(), distUsed, lengths.begin() + litUsed);
-
-    std::array<CodeLengthSymbol, kLitLenSymbols + kDistSymbols> header{};
-    const unsigned headerCount = runLengthCode(lengths.data(), litUsed + distUsed, header.data());
-    std::array<std::uint32_t, 19> clCounts{};
-    for (unsigned i = 0; i < headerCount; ++i)
-        ++clCounts[header[i].symbol];
-    std::array<std::uint8_t, 19> clLengths{};
-    codeLengths(clCounts.data(), 19, kMaxCodeLengthBits, clLengths.data());
-    unsigned clUsed = 19;
-    while (clUsed > 4 && clLengths[kCodeLengthOrder[clUsed - 1]] == 0)
-        --clUsed;
-
-    std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * clUsed + extraBits;
-    for (unsigned i = 0; i < headerCount; ++i)
-        bits += clLengths[header[i].symbol] + kCodeLengthExtraBits[header[i].symbol];
-    for (unsigned s = 0; s < kLitLenSymbols; ++s)
-        bits += std::uint64_t(litCounts[s]) * litLengths[s];
-    for (unsigned d = 0; d < kDistSymbols; ++d)
-        bits += std::uint64_t(distCounts[d]) * distLengths[d];
+bool BlockWriter::block(const std::uint8_t* data, std::size_t begin, std::size_t end,
+                        const Match* matches, std::size_t count, bool final, bool orLiterals) {
+    DynamicBlock plan = planBlock(data, begin, end, matches, count);
+    if (orLiterals && count > 0) {
+        DynamicBlock literals = planBlock(data, begin, end, nullptr, 0);
+        if (literals.bits < plan.bits) {
+            plan = literals;
+            count = 0;
+        }
+    }
+    const std::uint64_t bits = plan.bits;
     const std::size_t size = end - begin;
-    const std::uint64_t storedBits = (size + 5 * (size / 65535 + 1)) * 8 + 7;
-    if (bits >= storedBits) {
+    if (bits >= storedBits(size)) {
         stored(data + begin, size, final);
         finished_ = final;
-        return;
+        return false;
     }
+    const std::uint8_t* litLengths = plan.litLengths.data();
+    const auto& distLengths = plan.distLengths;
+    const auto& clLengths = plan.clLengths;
+    const auto& header = plan.header;
+    const unsigned litUsed = plan.litUsed, distUsed = plan.distUsed, clUsed = plan.clUsed,
+                   headerCount = plan.headerCount;
 
     reserve(static_cast<std::size_t>(bits / 8) + 8);
     std::array<std::uint16_t, kLitLenSymbols> litCodes{};
@@ -456,6 +487,7 @@ void BlockWriter::block(const std::uint8_t* data, std::size_t begin, std::size_t
     bits_ = sink.bits;
     count_ = sink.count;
     finished_ = final;
+    return count > 0;
 }
 
 void BlockWriter::stored(const std::uint8_t* data, std::size_t size, bool final) {

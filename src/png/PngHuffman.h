@@ -28,9 +28,11 @@ public:
     // Starts a band's output, appended to `out`. Throws std::bad_alloc when `out` cannot grow.
     void begin(std::vector<std::uint8_t>& out);
     // A block for `data[begin, end)`: the matches inside it, in order, and literals elsewhere.
-    // Matches may reach back before `begin`, up to 32768 bytes.
-    void block(const std::uint8_t* data, std::size_t begin, std::size_t end, const Match* matches,
-               std::size_t count, bool final);
+    // Matches may reach back before `begin`, up to 32768 bytes. `orLiterals`: literals only,
+    // if that is smaller (short runs in few values, as dithering leaves, cost more than the
+    // one-bit literals they replace). Returns whether the matches were used.
+    bool block(const std::uint8_t* data, std::size_t begin, std::size_t end, const Match* matches,
+               std::size_t count, bool final, bool orLiterals = false);
     // Ends the band: byte-aligned, after an empty stored block (a sync flush) unless the last
     // block was final.
     void end(bool final);
