@@ -492,13 +492,42 @@ TEST(PngDeflate, BandsJoinIntoOneStreamThatInflatesToTheirBytes) {
     }
 }
 
+namespace {
+
+// A smooth gradient dithered with random noise, as wallpapers are.
+QImage ditheredGradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> noise(0, 1);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            auto level = [&](double v) { return static_cast<int>(std::floor(v + noise(rng))); };
+            const double u = double(x) / width, v = double(y) / height;
+            row[x] = qRgb(level(40 + 60 * u + 20 * v), level(60 + 30 * v), level(120 + 50 * u * v));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
 TEST(PngEncoder, FastLevelStaysCloseToZlibsDefault) {
-    // A matcher that silently stops finding matches still round-trips; this catches it.
-    const QImage text = textLikeImage(1200, 800);
-    const QImage photo = testImage(1200, 800, QImage::Format_RGB32).copy(0, 270, 1200, 260);
-    for (const QImage* source : {&text, &photo}) {
-        const qsizetype fast = encode(*source, {1.0, 1, 0}).size();
-        const qsizetype level6 = encode(*source, {1.0, 6, 0}).size();
-        EXPECT_LT(fast, level6 * 6 / 5) << (source == &text ? "text" : "photo");
+    // A matcher that silently stops finding matches, or a band given the wrong one, still
+    // round-trips; this catches it.
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {
+        {"text", textLikeImage(1200, 800)},
+        {"photo", testImage(1200, 800, QImage::Format_RGB32).copy(0, 270, 1200, 260)},
+        {"dithered gradient", ditheredGradient(1200, 800)},
+    };
+    for (const Case& c : cases) {
+        const qsizetype fast = encode(c.image, {1.0, 1, 0}).size();
+        const qsizetype level6 = encode(c.image, {1.0, 6, 0}).size();
+        EXPECT_LT(fast, level6 * 6 / 5) << c.name;
+        expectSamePixels(QImage::fromData(encode(c.image, {1.0, 1, 0}), "PNG"), c.image);
     }
 }
