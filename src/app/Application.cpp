@@ -2,17 +2,20 @@
 
 #include "app/SingleInstance.h"
 #include "capture/ImageOutput.h"
-#include "capture/NotificationManager.h"
-#include "capture/OutcomeServices.h"
 #include "capture/OverlayController.h"
 #include "capture/OverlayWindow.h"
 #include "capture/PermissionManager.h"
 #include "capture/ScreenshotService.h"
-#include "capture/SoundManager.h"
 #include "capture/Toast.h"
 #include "platform/CursorControl.h"
+#include "platform/QtClipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/canberra/SoundManager.h"
+#include "platform/dbus/NotificationManager.h"
+#include "platform/x11/X11CompositorProbe.h"
+#include "platform/x11/X11DisplayCapturer.h"
+#include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11WindowActivation.h"
 
 #include <QApplication>
@@ -46,40 +49,56 @@ void trace(const char* what) {
                      static_cast<double>(hooks().sinceRequest.nsecsElapsed()) / 1e6);
 }
 
-OverlayFactory overlayFactory() {
-    return [](const QImage& image, const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
-        const QString dir = hooks().dumpDir;
-        if (!dir.isEmpty()) {
-            // Off the main thread: a test reads the frozen pixels, the user never waits.
-            const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
-            (void)QtConcurrent::run([image, path] {
-                const QString tmp = path + QStringLiteral(".part");
-                if (image.save(tmp, "PNG", 0))
-                    QFile::rename(tmp, path);
-            });
-        }
-        return OverlayWindow::make(image, screen);
-    };
+OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
+    return
+        [&keyboard](const QImage& image, const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
+            const QString dir = hooks().dumpDir;
+            if (!dir.isEmpty()) {
+                // Off the main thread: a test reads the frozen pixels, the user never waits.
+                const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
+                (void)QtConcurrent::run([image, path] {
+                    const QString tmp = path + QStringLiteral(".part");
+                    if (image.save(tmp, "PNG", 0))
+                        QFile::rename(tmp, path);
+                });
+            }
+            return std::make_unique<OverlayWindow>(image, screen, keyboard);
+        };
 }
 
 } // namespace
 
-Application::Application() {
-    static X11WindowActivation activation;
+// The implementations this program runs with, picked once. None of them lives in a static:
+// all go with the application object, while QApplication is still there.
+struct Application::Services {
+    X11DisplayCapturer capturer;
+    ScreenshotService capture{capturer};
+    PermissionManager permission;
+    X11WindowActivation activation;
+    X11KeyboardGrab keyboard;
+    X11CompositorProbe compositor;
+    QtClipboard clipboard;
+    Toast toast{systemScreens(), systemScheduler(), compositor};
+    SoundManager sound;
+    // Made now, so that it hears the answers to every notification of this run.
+    NotificationManager notifications{QDBusConnection::sessionBus()};
+};
+
+Application::Application() : services_(std::make_unique<Services>()) {
+    Services& s = *services_;
     CaptureEnvironment env;
     env.screens = &systemScreens();
-    env.capture = &ScreenshotService::shared();
-    env.permission = &PermissionManager::shared();
-    env.activation = &activation;
+    env.capture = &s.capture;
+    env.permission = &s.permission;
+    env.activation = &s.activation;
     env.cursor = &systemCursor();
     env.scheduler = &systemScheduler();
-    env.makeOverlay = overlayFactory();
+    env.makeOverlay = overlayFactory(s.keyboard);
     env.firstOverlayShown = [] { trace("first-overlay-shown"); };
-    env.clipboard = &systemClipboard();
-    env.toast = &Toast::shared();
-    env.sound = &SoundManager::shared();
-    // Made now, so that it hears the answers to every notification of this run.
-    env.notifications = &NotificationManager::shared();
+    env.clipboard = &s.clipboard;
+    env.toast = &s.toast;
+    env.sound = &s.sound;
+    env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     // The recognizer and the tray preview are installed when they exist.
     controller_ = std::make_unique<OverlayController>(std::move(env));
@@ -95,7 +114,7 @@ bool Application::start(QString* error) {
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
         if (!controller_->isCapturing())
-            ScreenshotService::shared().warmUp();
+            services_->capture.warmUp();
     });
     // The application id names us on the session bus too, where there is one.
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -26,6 +26,9 @@ public:
     OverlayController& controller() { return *controller_; }
 
 private:
+    struct Services;
+    // Declared first, so that the controller, which uses them, goes before them.
+    std::unique_ptr<Services> services_;
     std::unique_ptr<OverlayController> controller_;
     InstanceServer* server_ = nullptr;
 };

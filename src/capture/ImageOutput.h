@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/OutcomeServices.h"
 #include "core/TextRegion.h"
+#include "platform/OutcomeServices.h"
 
 #include <QByteArray>
 #include <QDateTime>

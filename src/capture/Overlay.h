@@ -23,11 +23,11 @@ public:
     SelectionCallbacks callbacks;
 
     virtual void setViewCaptureMode(CaptureMode mode) = 0;
-    virtual void orderFrontRegardless() = 0; // map above everything, without taking focus
-    virtual void display() = 0;              // draw now
-    virtual void makeKeyAndOrderFront() = 0; // take the keyboard
-    virtual void resignKey() = 0;            // give the keyboard back
-    virtual void orderOut() = 0;
+    // Maps the frozen image above everything, painted at once, without taking the focus.
+    virtual void showFrozen() = 0;
+    virtual void activate() = 0;   // raise, take the focus and the keyboard
+    virtual void deactivate() = 0; // give the keyboard back
+    virtual void dismiss() = 0;    // give the keyboard back and unmap
     virtual void showTextRegions(const TextRegions& regions) = 0;
 };
 

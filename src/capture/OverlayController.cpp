@@ -78,7 +78,7 @@ void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDispl
     fire(env_.firstOverlayShown);
 
     previousApp_ = env_.activation->frontmostWindow();
-    first->makeKeyAndOrderFront();
+    first->activate();
 
     env_.cursor->push(crossCursor());
     env_.cursor->set(crossCursor());
@@ -107,8 +107,7 @@ void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDispl
 void OverlayController::addOverlay(CapturedDisplay display) {
     auto window = makeOverlayWindow(display);
     capturedDisplays_.push_back(std::move(display));
-    window->orderFrontRegardless();
-    window->display();
+    window->showFrozen();
     overlayWindows_.push_back(std::move(window));
 }
 
@@ -166,14 +165,14 @@ void OverlayController::endCapture() {
         std::make_shared<std::vector<std::unique_ptr<Overlay>>>(std::move(overlayWindows_));
     overlayWindows_.clear();
     for (auto& w : *windows)
-        w->resignKey();
+        w->deactivate();
     if (previousApp_) {
         env_.activation->activate(*previousApp_);
         previousApp_.reset();
     }
     env_.scheduler->singleShot(20, this, [windows] {
         for (auto& w : *windows)
-            w->orderOut();
+            w->dismiss();
     });
     capturedDisplays_.clear();
     selectedRect.reset();

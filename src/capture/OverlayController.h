@@ -2,12 +2,12 @@
 
 #include "capture/DisplayCaptureService.h"
 #include "capture/ImageOutput.h"
-#include "capture/OutcomeServices.h"
 #include "capture/Overlay.h"
 #include "core/CaptureMode.h"
 #include "core/CapturedDisplay.h"
 #include "core/TextRegion.h"
 #include "platform/CursorControl.h"
+#include "platform/OutcomeServices.h"
 #include "platform/Permission.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"

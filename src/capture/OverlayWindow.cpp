@@ -1,7 +1,6 @@
 #include "capture/OverlayWindow.h"
 
 #include "core/CrossCursor.h"
-#include "platform/x11/X11Keyboard.h"
 
 #include <QKeyEvent>
 #include <QScreen>
@@ -9,9 +8,11 @@
 
 namespace karvo {
 
-OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen)
+OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen,
+                             KeyboardGrab& keyboard)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+                           Qt::BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
+      keyboard_(keyboard) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -74,25 +75,18 @@ OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen)
 
 OverlayWindow::~OverlayWindow() = default;
 
-std::unique_ptr<Overlay> OverlayWindow::make(const QImage& image, const DisplayScreen& screen) {
-    return std::make_unique<OverlayWindow>(image, screen);
-}
-
 void OverlayWindow::setViewCaptureMode(CaptureMode mode) {
     if (selectionView_)
         selectionView_->captureMode = mode;
 }
 
-void OverlayWindow::orderFrontRegardless() {
+void OverlayWindow::showFrozen() {
     show();
     raise();
-}
-
-void OverlayWindow::display() {
     repaint();
 }
 
-void OverlayWindow::makeKeyAndOrderFront() {
+void OverlayWindow::activate() {
     raise();
     activateWindow();
     if (selectionView_)
@@ -101,24 +95,23 @@ void OverlayWindow::makeKeyAndOrderFront() {
     // an override-redirect window. Launched from a desktop shortcut, the desktop still holds
     // the keyboard until the key is released: keep trying for a second.
     grabAttempts_ = 0;
-    if (!x11::grabKeyboard(static_cast<std::uint32_t>(winId())))
+    if (!keyboard_.grab(static_cast<std::uint32_t>(winId())))
         grabRetry_.start();
     setCursor(crossCursor());
 }
 
 void OverlayWindow::retryKeyboardGrab() {
-    if (!isVisible() || ++grabAttempts_ > 50 ||
-        x11::grabKeyboard(static_cast<std::uint32_t>(winId())))
+    if (!isVisible() || ++grabAttempts_ > 50 || keyboard_.grab(static_cast<std::uint32_t>(winId())))
         grabRetry_.stop();
 }
 
-void OverlayWindow::resignKey() {
+void OverlayWindow::deactivate() {
     grabRetry_.stop();
-    x11::ungrabKeyboard();
+    keyboard_.release();
 }
 
-void OverlayWindow::orderOut() {
-    resignKey();
+void OverlayWindow::dismiss() {
+    deactivate();
     hide();
 }
 
@@ -127,10 +120,10 @@ void OverlayWindow::showTextRegions(const TextRegions& regions) {
         selectionView_->showTextRegions(regions);
 }
 
-void OverlayWindow::ensureKeyWindow() {
+void OverlayWindow::ensureActive() {
     if (!isVisible() || isActiveWindow())
         return;
-    makeKeyAndOrderFront();
+    activate();
 }
 
 void OverlayWindow::keyPressEvent(QKeyEvent* event) {
@@ -143,10 +136,10 @@ void OverlayWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A press on an overlay that is not key takes the keyboard and still reaches the
+    // A press on an overlay that is not active takes the keyboard and still reaches the
     // editor: X delivers the first click to the window under the pointer.
     if (watched == selectionView_ && event->type() == QEvent::MouseButtonPress)
-        ensureKeyWindow();
+        ensureActive();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "capture/Overlay.h"
 #include "editor/SelectionOverlayView.h"
+#include "platform/KeyboardGrab.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,20 +15,17 @@ namespace karvo {
 class OverlayWindow final : public QWidget, public Overlay {
     Q_OBJECT
 public:
-    OverlayWindow(const QImage& image, const DisplayScreen& screen);
+    OverlayWindow(const QImage& image, const DisplayScreen& screen, KeyboardGrab& keyboard);
     ~OverlayWindow() override;
 
     SelectionOverlayView* selectionView() const { return selectionView_; }
 
     void setViewCaptureMode(CaptureMode mode) override;
-    void orderFrontRegardless() override;
-    void display() override;
-    void makeKeyAndOrderFront() override;
-    void resignKey() override;
-    void orderOut() override;
+    void showFrozen() override;
+    void activate() override;
+    void deactivate() override;
+    void dismiss() override;
     void showTextRegions(const TextRegions& regions) override;
-
-    static std::unique_ptr<Overlay> make(const QImage& image, const DisplayScreen& screen);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,9 +34,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void ensureKeyWindow();
+    void ensureActive();
     void retryKeyboardGrab();
 
+    KeyboardGrab& keyboard_;
     QPointer<SelectionOverlayView> selectionView_;
     QTimer grabRetry_;
     int grabAttempts_ = 0;

@@ -8,7 +8,6 @@ namespace karvo {
 // settings page to open.
 class PermissionManager final : public ScreenRecordingPermission {
 public:
-    static PermissionManager& shared();
     bool hasScreenRecordingPermission() const override { return true; }
     void openScreenRecordingSettings() override {}
 };

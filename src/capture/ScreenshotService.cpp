@@ -1,7 +1,6 @@
 #include "capture/ScreenshotService.h"
 
 #include "core/Log.h"
-#include "platform/x11/X11DisplayCapturer.h"
 
 #include <QStringBuilder>
 #include <QtConcurrent>
@@ -9,12 +8,6 @@
 namespace karvo {
 
 ScreenshotService::ScreenshotService(DisplayCapturer& capturer) : capturer_(capturer) {}
-
-ScreenshotService& ScreenshotService::shared() {
-    static X11DisplayCapturer capturer;
-    static ScreenshotService service(capturer);
-    return service;
-}
 
 QFuture<std::optional<ShareableContent>> ScreenshotService::fetchShareableContent() {
     return QtConcurrent::run([this]() -> std::optional<ShareableContent> {

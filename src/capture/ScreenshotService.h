@@ -10,7 +10,6 @@ namespace karvo {
 class ScreenshotService final : public DisplayCaptureService {
 public:
     explicit ScreenshotService(DisplayCapturer& capturer);
-    static ScreenshotService& shared();
 
     QFuture<std::optional<ShareableContent>> fetchShareableContent() override;
     QFuture<std::optional<CapturedDisplay>>

@@ -1,7 +1,5 @@
 #include "capture/Toast.h"
 
-#include "platform/x11/X11Atoms.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
@@ -13,7 +11,6 @@
 #include <QWindow>
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace karvo {
@@ -38,21 +35,6 @@ QFont toastFont() {
 bool hasIcon(const QString& icon) {
     return !icon.isEmpty() &&
            QFile::exists(QStringLiteral(":/karvo/icons/") % icon % QStringLiteral(".svg"));
-}
-
-// Translucent windows need a compositing manager on X11; without one their clear parts
-// show as black, so the toast is then shaped to its capsule and painted opaque.
-bool hasCompositor() {
-    xcb_connection_t* c = x11::connection();
-    if (!c)
-        return true;
-    const xcb_atom_t selection = x11::atom("_NET_WM_CM_S0");
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
-    std::free(reply);
-    return owned;
 }
 
 // Three box passes over the alpha channel approximate a Gaussian blur.
@@ -238,18 +220,12 @@ void ToastPanel::paintEvent(QPaintEvent*) {
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, view_.message);
 }
 
-Toast::Toast(ScreenProvider& screens, Scheduler& scheduler, QObject* parent)
-    : QObject(parent), screens_(screens), scheduler_(scheduler) {}
+Toast::Toast(ScreenProvider& screens, Scheduler& scheduler, const CompositorProbe& compositor,
+             QObject* parent)
+    : QObject(parent), screens_(screens), scheduler_(scheduler), compositor_(compositor) {}
 
 Toast::~Toast() {
-    // The process-wide one goes after the application, which has taken its windows along.
-    if (qApp)
-        delete currentToast_.data();
-}
-
-Toast& Toast::shared() {
-    static Toast toast(systemScreens(), systemScheduler());
-    return toast;
+    delete currentToast_.data();
 }
 
 void Toast::show(const QString& message, const QString& icon,
@@ -259,7 +235,7 @@ void Toast::show(const QString& message, const QString& icon,
         delete currentToast_.data();
         currentToast_ = nullptr;
     }
-    auto* panel = new ToastPanel({message, icon, false}, scheduler_, hasCompositor());
+    auto* panel = new ToastPanel({message, icon, false}, scheduler_, compositor_.hasCompositor());
 
     const std::optional<DisplayScreen> target = screen ? screen : screens_.mainScreen();
     std::optional<QRectF> frame;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "capture/OutcomeServices.h"
+#include "platform/Compositor.h"
+#include "platform/OutcomeServices.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
@@ -72,10 +73,9 @@ private:
 class Toast final : public QObject, public ToastPresenter {
     Q_OBJECT
 public:
-    Toast(ScreenProvider& screens, Scheduler& scheduler, QObject* parent = nullptr);
+    Toast(ScreenProvider& screens, Scheduler& scheduler, const CompositorProbe& compositor,
+          QObject* parent = nullptr);
     ~Toast() override;
-
-    static Toast& shared();
 
     void show(const QString& message, const QString& icon,
               const std::optional<DisplayScreen>& screen) override;
@@ -84,6 +84,7 @@ public:
 private:
     ScreenProvider& screens_;
     Scheduler& scheduler_;
+    const CompositorProbe& compositor_;
     QPointer<ToastPanel> currentToast_;
 };
 

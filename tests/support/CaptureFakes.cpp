@@ -79,24 +79,21 @@ FakeOverlay::FakeOverlay(EventLog log, const DisplayScreen& screen, const QImage
 
 FakeOverlay::~FakeOverlay() = default;
 
-void FakeOverlay::orderFrontRegardless() {
+void FakeOverlay::showFrozen() {
     isVisible = true;
-    log_->append(QStringLiteral("front:") + name);
+    log_->append(QStringLiteral("show:") + name);
 }
-void FakeOverlay::display() {
-    log_->append(QStringLiteral("display:") + name);
+void FakeOverlay::activate() {
+    isActive = true;
+    log_->append(QStringLiteral("activate:") + name);
 }
-void FakeOverlay::makeKeyAndOrderFront() {
-    isKey = true;
-    log_->append(QStringLiteral("key:") + name);
+void FakeOverlay::deactivate() {
+    isActive = false;
+    log_->append(QStringLiteral("deactivate:") + name);
 }
-void FakeOverlay::resignKey() {
-    isKey = false;
-    log_->append(QStringLiteral("resign:") + name);
-}
-void FakeOverlay::orderOut() {
+void FakeOverlay::dismiss() {
     isVisible = false;
-    log_->append(QStringLiteral("out:") + name);
+    log_->append(QStringLiteral("dismiss:") + name);
 }
 void FakeOverlay::showTextRegions(const TextRegions& regions) {
     shownRegions = regions;

@@ -3,6 +3,7 @@
 #include "capture/DisplayCaptureService.h"
 #include "capture/Overlay.h"
 #include "capture/OverlayController.h"
+#include "platform/Compositor.h"
 #include "platform/CursorControl.h"
 #include "platform/Permission.h"
 #include "platform/Screens.h"
@@ -20,7 +21,7 @@
 
 namespace karvo::test {
 
-// A shared, ordered record of what the fakes were asked to do ("key:R", "out:L", ...).
+// A shared, ordered record of what the fakes were asked to do ("activate:R", "dismiss:L", ...).
 using EventLog = std::shared_ptr<QStringList>;
 
 DisplayScreen fakeScreen(const QString& name, QRectF frame, double scale = 1.0);
@@ -83,22 +84,27 @@ public:
     void pop() override { ++pops; }
 };
 
+class FakeCompositor final : public CompositorProbe {
+public:
+    bool composited = true;
+    bool hasCompositor() const override { return composited; }
+};
+
 class FakeOverlay final : public Overlay {
 public:
     FakeOverlay(EventLog log, const DisplayScreen& screen, const QImage& image);
     ~FakeOverlay() override;
     void setViewCaptureMode(CaptureMode mode) override { viewCaptureMode = mode; }
-    void orderFrontRegardless() override;
-    void display() override;
-    void makeKeyAndOrderFront() override;
-    void resignKey() override;
-    void orderOut() override;
+    void showFrozen() override;
+    void activate() override;
+    void deactivate() override;
+    void dismiss() override;
     void showTextRegions(const TextRegions& regions) override;
 
     QString name;
     QImage image;
     CaptureMode viewCaptureMode = CaptureMode::normal;
-    bool isKey = false;
+    bool isActive = false;
     bool isVisible = false;
     TextRegions shownRegions;
 

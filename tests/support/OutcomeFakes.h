@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/OutcomeServices.h"
+#include "platform/OutcomeServices.h"
 #include "support/CaptureFakes.h"
 #include "text/OCRService.h"
 
@@ -14,7 +14,7 @@
 namespace karvo::test {
 
 // Every fake below appends what it was asked to do to the rig's shared log, so a test can
-// check the order of feedback, clipboard writes and overlays leaving ("out:M").
+// check the order of feedback, clipboard writes and overlays leaving ("dismiss:M").
 class FakeClipboard final : public Clipboard {
 public:
     explicit FakeClipboard(EventLog log) : log_(std::move(log)) {}

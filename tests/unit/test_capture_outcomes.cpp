@@ -81,7 +81,7 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstThenThePngThenTheOver
     EXPECT_EQ(rig.lines, QStringList{QStringLiteral(
                              "Selection complete: (10.0, 20.0, 100.0, 50.0) on screen M")});
     EXPECT_FALSE(controller->isCapturing());
-    EXPECT_EQ(*rig.log, (QStringList{QStringLiteral("resign:M"), QStringLiteral("resign:L"),
+    EXPECT_EQ(*rig.log, (QStringList{QStringLiteral("deactivate:M"), QStringLiteral("deactivate:L"),
                                      QStringLiteral("toast:Image copied to clipboard"),
                                      QStringLiteral("sound")}));
     EXPECT_EQ(rig.toast.shown.back().icon, kCheck);
@@ -99,7 +99,8 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstThenThePngThenTheOver
     EXPECT_EQ(rig.previews[0].image.deviceIndependentSize(), QSizeF(100, 50));
 
     rig.clock.advance(20);
-    EXPECT_EQ(rig.log->mid(7), (QStringList{QStringLiteral("out:M"), QStringLiteral("out:L")}));
+    EXPECT_EQ(rig.log->mid(7),
+              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
     EXPECT_EQ(rig.toast.shown.size(), 1u);
 }
 

@@ -1,6 +1,6 @@
-#include "capture/SoundManager.h"
 #include "core/CrossCursor.h"
 #include "core/Log.h"
+#include "platform/canberra/SoundManager.h"
 
 #include <QFile>
 #include <QSvgRenderer>

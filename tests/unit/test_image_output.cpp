@@ -1,5 +1,6 @@
 #include "capture/ImageOutput.h"
 #include "core/Settings.h"
+#include "platform/QtClipboard.h"
 #include "support/OutcomeFakes.h"
 
 #include <QClipboard>
@@ -151,7 +152,8 @@ TEST(ClipboardImageTest, ResolutionIs72DpiTimesTheRoundedScale) {
 
 TEST(ClipboardImageTest, TheClipboardOffersOnlyPngAndKeepsTheBytes) {
     const QImage image = coordinateImage(64, 32, 2.0);
-    ASSERT_TRUE(copyImageToPasteboard(image, systemClipboard()));
+    QtClipboard clipboard;
+    ASSERT_TRUE(copyImageToPasteboard(image, clipboard));
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(mime, nullptr);
     EXPECT_EQ(mime->formats(), QStringList{QStringLiteral("image/png")});

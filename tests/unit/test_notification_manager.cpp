@@ -1,5 +1,5 @@
-#include "capture/NotificationManager.h"
 #include "core/Log.h"
+#include "platform/dbus/NotificationManager.h"
 #include "support/FakeNotificationServer.h"
 #include "support/PrivateSessionBus.h"
 

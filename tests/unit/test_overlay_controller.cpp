@@ -116,10 +116,11 @@ TEST_F(OverlayControllerTest, PointerScreenComesFirstAndAloneIsKeyOthersInComple
               (QStringList{QStringLiteral("M"), QStringLiteral("R"), QStringLiteral("L")}));
     ASSERT_EQ(controller->capturedDisplays().size(), 3u);
     EXPECT_EQ(controller->capturedDisplays()[1].screen.name, QStringLiteral("R"));
-    EXPECT_EQ(rig.log->filter(QStringLiteral("key:")), QStringList{QStringLiteral("key:M")});
+    EXPECT_EQ(rig.log->filter(QStringLiteral("activate:")),
+              QStringList{QStringLiteral("activate:M")});
     // The first overlay is on screen before it takes the keyboard.
-    EXPECT_LT(rig.log->indexOf(QStringLiteral("display:M")),
-              rig.log->indexOf(QStringLiteral("key:M")));
+    EXPECT_LT(rig.log->indexOf(QStringLiteral("show:M")),
+              rig.log->indexOf(QStringLiteral("activate:M")));
     for (size_t i = 0; i < 3; ++i) {
         FakeOverlay* o = rig.overlay(*controller, i);
         EXPECT_EQ(o->captureMode, CaptureMode::copyText);
@@ -174,13 +175,13 @@ TEST_F(OverlayControllerTest, CancelRestoresTheWindowAndHidesOverlaysLater) {
     EXPECT_FALSE(controller->previousApp());
     EXPECT_EQ(controller->captureMode(), CaptureMode::normal);
     // The keyboard is let go before the focus goes back; the windows leave 20 ms later.
-    EXPECT_TRUE(rig.log->contains(QStringLiteral("resign:M")));
-    EXPECT_EQ(rig.log->filter(QStringLiteral("out:")).size(), 0);
+    EXPECT_TRUE(rig.log->contains(QStringLiteral("deactivate:M")));
+    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")).size(), 0);
     rig.clock.advance(19);
-    EXPECT_EQ(rig.log->filter(QStringLiteral("out:")).size(), 0);
+    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")).size(), 0);
     rig.clock.advance(1);
-    EXPECT_EQ(rig.log->filter(QStringLiteral("out:")),
-              (QStringList{QStringLiteral("out:M"), QStringLiteral("out:L")}));
+    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")),
+              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
     EXPECT_TRUE(rig.lines.isEmpty());
 }
 

@@ -22,7 +22,8 @@ protected:
     }
     FakeScreens screens;
     ManualScheduler clock;
-    Toast toast{screens, clock};
+    FakeCompositor compositor;
+    Toast toast{screens, clock, compositor};
 };
 
 TEST(ToastPlacementTest, CentredWithTheContentBottomAtOneFifthOfTheHeight) {
@@ -138,6 +139,16 @@ TEST_F(ToastTest, NeverTakesTheFocusOrThePointer) {
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(panel->isWindow());
     EXPECT_EQ(QApplication::activeWindow(), &window);
+}
+
+TEST_F(ToastTest, EachToastAsksWhetherTheDesktopComposites) {
+    // Asked per toast: a compositing manager may start or stop between two captures.
+    toast.show(QStringLiteral("Image copied to clipboard"), kCheck, std::nullopt);
+    EXPECT_TRUE(toast.currentToast()->testAttribute(Qt::WA_TranslucentBackground));
+    compositor.composited = false;
+    toast.show(QStringLiteral("Image copied to clipboard"), kCheck, std::nullopt);
+    EXPECT_FALSE(toast.currentToast()->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(toast.currentToast()->mask().isEmpty());
 }
 
 TEST(ToastPanelTest, PaintsADarkCapsuleWithAWhiteIconInsideClearMargins) {

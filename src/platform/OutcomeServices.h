@@ -10,7 +10,7 @@
 
 namespace karvo {
 
-// The general clipboard. The program's implementation is QGuiApplication's clipboard.
+// The general clipboard; QtClipboard is the program's.
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -19,8 +19,6 @@ public:
     virtual void setPng(const QByteArray& png) = 0;
     virtual void setText(const QString& text) = 0;
 };
-
-Clipboard& systemClipboard();
 
 // A short message near the bottom of a screen; a new one replaces the one on screen.
 class ToastPresenter {
@@ -31,6 +29,7 @@ public:
                       const std::optional<DisplayScreen>& screen) = 0;
 };
 
+// The short sound of a copy; SoundManager is the program's.
 class CopySound {
 public:
     virtual ~CopySound() = default;
@@ -38,6 +37,7 @@ public:
 };
 
 // Announces a saved file; the announcement can reveal it in the file manager.
+// NotificationManager is the program's.
 class SaveNotifier {
 public:
     virtual ~SaveNotifier() = default;

@@ -1,13 +1,13 @@
-#include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11KeyboardGrab.h"
 
 #include "platform/x11/X11Atoms.h"
 
 #include <cstdlib>
 
-namespace karvo::x11 {
+namespace karvo {
 
-bool grabKeyboard(std::uint32_t window) {
-    xcb_connection_t* c = connection();
+bool X11KeyboardGrab::grab(std::uint32_t window) {
+    xcb_connection_t* c = x11::connection();
     if (!c)
         return false;
     auto cookie =
@@ -20,11 +20,11 @@ bool grabKeyboard(std::uint32_t window) {
     return ok;
 }
 
-void ungrabKeyboard() {
-    if (xcb_connection_t* c = connection()) {
+void X11KeyboardGrab::release() {
+    if (xcb_connection_t* c = x11::connection()) {
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
         xcb_flush(c);
     }
 }
 
-} // namespace karvo::x11
+} // namespace karvo

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/OutcomeServices.h"
+#include "platform/OutcomeServices.h"
 
 #include <QDBusConnection>
 #include <QHash>
@@ -20,9 +20,6 @@ public:
 
     explicit NotificationManager(QDBusConnection bus, QObject* parent = nullptr);
     ~NotificationManager() override;
-
-    // On the session bus; made at start so that it hears the answers to every notification.
-    static NotificationManager& shared();
 
     void notifySaved(const QString& fileName, const QUrl& fileUrl) override;
 

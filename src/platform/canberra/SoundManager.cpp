@@ -1,4 +1,4 @@
-#include "capture/SoundManager.h"
+#include "platform/canberra/SoundManager.h"
 
 #include "core/Log.h"
 
@@ -28,11 +28,6 @@ SoundManager::SoundManager(QString resource) : resource_(std::move(resource)) {}
 SoundManager::~SoundManager() {
     if (audioPlayer_)
         ca_context_destroy(audioPlayer_);
-}
-
-SoundManager& SoundManager::shared() {
-    static SoundManager manager;
-    return manager;
 }
 
 void SoundManager::setUp() {

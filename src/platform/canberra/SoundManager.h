@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/OutcomeServices.h"
+#include "platform/OutcomeServices.h"
 
 #include <QString>
 #include <QTemporaryFile>
@@ -19,8 +19,6 @@ public:
     ~SoundManager() override;
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
-
-    static SoundManager& shared();
 
     // From the start every time: a copy sound still playing is cut off.
     void playCopySound() override;

@@ -1,4 +1,4 @@
-#include "capture/NotificationManager.h"
+#include "platform/dbus/NotificationManager.h"
 
 #include "core/Log.h"
 
@@ -37,11 +37,6 @@ NotificationManager::NotificationManager(QDBusConnection bus, QObject* parent)
 }
 
 NotificationManager::~NotificationManager() = default;
-
-NotificationManager& NotificationManager::shared() {
-    static NotificationManager manager(QDBusConnection::sessionBus());
-    return manager;
-}
 
 void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileUrl) {
     if (!bus_.isConnected()) {
