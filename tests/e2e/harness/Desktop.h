@@ -58,6 +58,9 @@ public:
     // The environment of a program of the session: DISPLAY, HOME, XDG_*, the bus, the scales.
     Environment environment() const;
 
+    // Ends the X server (the window manager and the session bus stay), as at a logout.
+    void stopServer() { server_.reset(); }
+
     void keepFiles() { keep_ = true; }
     // The tails of the server and window-manager logs, for failure messages.
     std::string logs() const;
