@@ -68,7 +68,7 @@ std::unique_ptr<SelectionOverlayView> annotatedView(int count = 50) {
     dragPointer(view.get(), {150, 120}, {1700, 900});
     QElapsedTimer waited;
     waited.start();
-    while ((view->isDimmingFadeRunning() || view->dimmingOpacity() < 0.5) &&
+    while ((view->isDimmingFadeRunning() || view->selectionPainter().dimmingOpacity() < 0.5) &&
            waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const int tools[] = {Qt::Key_R, Qt::Key_L, Qt::Key_A};

@@ -74,7 +74,7 @@ std::unique_ptr<SelectionOverlayView> draggingView() {
     send(view.get(), QEvent::MouseMove, {1700, 900}, Qt::LeftButton);
     QElapsedTimer waited;
     waited.start();
-    while ((view->isDimmingFadeRunning() || view->dimmingOpacity() < 0.5) &&
+    while ((view->isDimmingFadeRunning() || view->selectionPainter().dimmingOpacity() < 0.5) &&
            waited.elapsed() < 2000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     QApplication::processEvents();
@@ -104,8 +104,8 @@ void BM_FullRepaintWhileFading(benchmark::State& state) {
             if (timer->active)
                 timer->fn();
     QApplication::processEvents();
-    if (view.devicePixelRatioF() != kScale || view.dimmingOpacity() <= 0 ||
-        view.dimmingOpacity() >= SelectionOverlayView::fullDimming)
+    if (view.devicePixelRatioF() != kScale || view.selectionPainter().dimmingOpacity() <= 0 ||
+        view.selectionPainter().dimmingOpacity() >= SelectionPainter::fullDimming)
         state.SkipWithError("not halfway through the fade at scale 2");
     for (auto _ : state)
         view.repaint();

@@ -58,7 +58,7 @@ protected:
         press(kSelection.topLeft());
         dragTo(kSelection.bottomRight());
         release(kSelection.bottomRight());
-        ASSERT_TRUE(view->isSelectionFinalized());
+        ASSERT_TRUE(view->interaction().isFinalized());
         ticks(Fade::steps);
     }
 
@@ -247,7 +247,7 @@ TEST_F(AnnotationViewTest, SelectingAToolCommitsTheOpenBox) {
     release({150, 180});
     ASSERT_TRUE(view->textInputView());
     QTest::keyClicks(view->textInputView(), QStringLiteral("hi"));
-    view->toolbar()->onCursor();
+    view->toolbar()->onTool(AnnotationTool::none);
     EXPECT_FALSE(view->textInputView());
     ASSERT_EQ(annotations().size(), 1u);
     EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("hi"));

@@ -97,7 +97,7 @@ protected:
     // The selection (100, 100, 200, 100), finalized, with the veil faded in.
     void finalizeStandardSelection() {
         dragSelection({100, 100}, {300, 200});
-        ASSERT_TRUE(view->isSelectionFinalized());
+        ASSERT_TRUE(view->interaction().isFinalized());
         ticks(Fade::steps);
         completed.clear();
     }
@@ -117,12 +117,12 @@ protected:
 TEST_F(SelectionViewTest, DragUpAndLeftGivesTheRectangleFromThePointer) {
     press({300, 300});
     dragTo({250, 280});
-    EXPECT_EQ(view->selectionRect(), QRectF(250, 280, 50, 20));
-    EXPECT_FALSE(view->isSelectionFinalized());
+    EXPECT_EQ(view->interaction().rect(), QRectF(250, 280, 50, 20));
+    EXPECT_FALSE(view->interaction().isFinalized());
     dragTo({200, 250});
     release({200, 250});
 
-    EXPECT_EQ(view->selectionRect(), QRectF(200, 250, 100, 50));
+    EXPECT_EQ(view->interaction().rect(), QRectF(200, 250, 100, 50));
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0], QRectF(200, 250, 100, 50));
 }
@@ -130,16 +130,16 @@ TEST_F(SelectionViewTest, DragUpAndLeftGivesTheRectangleFromThePointer) {
 TEST_F(SelectionViewTest, SmallAttemptsAreDiscardedAndTheNextPressStartsAgain) {
     press({100, 100});
     release({100, 100});
-    EXPECT_FALSE(view->selectionRect());
+    EXPECT_FALSE(view->interaction().rect());
     EXPECT_TRUE(view->shouldShowDimming());
 
     dragSelection({100, 100}, {110, 300}); // 10 x 200
-    EXPECT_FALSE(view->selectionRect());
-    EXPECT_FALSE(view->isSelectionFinalized());
+    EXPECT_FALSE(view->interaction().rect());
+    EXPECT_FALSE(view->interaction().isFinalized());
     EXPECT_TRUE(completed.empty());
 
     dragSelection({400, 400}, {411, 389}); // 11 x 11
-    EXPECT_TRUE(view->isSelectionFinalized());
+    EXPECT_TRUE(view->interaction().isFinalized());
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0], QRectF(400, 389, 11, 11));
     EXPECT_NE(view->toolbar(), nullptr);
@@ -156,7 +156,7 @@ TEST_F(SelectionViewTest, FinalizingFiresOnceAfterTheToolbarIsShown) {
     EXPECT_TRUE(toolbarShownFirst);
     // The slot has the default size and hangs 8 points below the selection, centred.
     EXPECT_EQ(view->toolbar()->geometry(), QRect(400 - 210, kHeight - (200 - 8), 420, 48));
-    EXPECT_FALSE(view->isToolbarAtTop());
+    EXPECT_FALSE(view->selectionPainter().toolbar()->isAtTop);
 }
 
 TEST_F(SelectionViewTest, OtherModesCompleteWithoutAToolbar) {
@@ -180,7 +180,7 @@ TEST_F(SelectionViewTest, PressesOutsideAFinalizedSelectionChangeNothing) {
     auto* toolbar = view->toolbar();
     dragSelection({500, 500}, {700, 550});
     dragSelection({92, 150}, {50, 150}); // 8 left of the side: outside the edge band
-    EXPECT_EQ(view->selectionRect(), QRectF(100, 100, 200, 100));
+    EXPECT_EQ(view->interaction().rect(), QRectF(100, 100, 200, 100));
     EXPECT_TRUE(completed.empty());
     EXPECT_EQ(view->toolbar(), toolbar);
 }
@@ -189,20 +189,20 @@ TEST_F(SelectionViewTest, ResizeRemovesToolbarAndWordsThenCompletesAgain) {
     finalizeStandardSelection();
     view->showTextRegions({{QStringLiteral("word"), QRectF(0.1, 0.1, 0.2, 0.2)}});
     ASSERT_NE(view->textRegionOverlay(), nullptr);
-    EXPECT_TRUE(view->isTextSelectionMode());
+    EXPECT_TRUE((view->textRegionOverlay() != nullptr));
 
     press({303, 150}); // right edge band
-    EXPECT_EQ(view->activeHandle(), ResizeHandle::right);
+    EXPECT_EQ(view->interaction().activeHandle(), ResizeHandle::right);
     EXPECT_EQ(view->toolbar(), nullptr);
     EXPECT_EQ(view->textRegionOverlay(), nullptr);
-    EXPECT_FALSE(view->isTextSelectionMode());
+    EXPECT_FALSE((view->textRegionOverlay() != nullptr));
 
     dragTo({353, 170});
-    EXPECT_EQ(view->selectionRect(), QRectF(100, 100, 250, 100));
+    EXPECT_EQ(view->interaction().rect(), QRectF(100, 100, 250, 100));
     EXPECT_TRUE(completed.empty());
     release({353, 170});
 
-    EXPECT_FALSE(view->activeHandle());
+    EXPECT_FALSE(view->interaction().activeHandle());
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0], QRectF(100, 100, 250, 100));
     EXPECT_NE(view->toolbar(), nullptr);
@@ -213,20 +213,20 @@ TEST_F(SelectionViewTest, ResizeMayLeaveTheViewAndCarryASidePastTheOther) {
     finalizeStandardSelection();
     press({95, 95}); // bottomLeft corner square
     dragTo({-40, 20});
-    EXPECT_EQ(view->selectionRect(), QRectF(-35, 25, 335, 175));
+    EXPECT_EQ(view->interaction().rect(), QRectF(-35, 25, 335, 175));
     // Dragged past the right side: shown mirrored while dragging, stored plainly at the end.
     dragTo({395, 95});
-    EXPECT_EQ(view->selectionRect(), QRectF(400, 100, -100, 100));
+    EXPECT_EQ(view->interaction().rect(), QRectF(400, 100, -100, 100));
     release({395, 95});
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(completed[0], QRectF(300, 100, 100, 100));
 
     // The next resize grabs the side that is now on the right.
     press({403, 150});
-    EXPECT_EQ(view->activeHandle(), ResizeHandle::right);
+    EXPECT_EQ(view->interaction().activeHandle(), ResizeHandle::right);
     dragTo({423, 150});
     release({423, 150});
-    EXPECT_EQ(view->selectionRect(), QRectF(300, 100, 120, 100));
+    EXPECT_EQ(view->interaction().rect(), QRectF(300, 100, 120, 100));
 }
 
 TEST_F(SelectionViewTest, ResizeNeverGoesBelowTwentyPoints) {
@@ -234,7 +234,7 @@ TEST_F(SelectionViewTest, ResizeNeverGoesBelowTwentyPoints) {
     press({200, 203}); // top band
     dragTo({200, 105});
     release({200, 105});
-    EXPECT_EQ(view->selectionRect(), QRectF(100, 100, 200, 20));
+    EXPECT_EQ(view->interaction().rect(), QRectF(100, 100, 200, 20));
     EXPECT_EQ(completed.back(), QRectF(100, 100, 200, 20));
 }
 
@@ -315,34 +315,29 @@ TEST_F(SelectionViewTest, SelectedWordsWinTheCopyButNotTheSave) {
 
 TEST_F(SelectionViewTest, ToolLettersSelectAndToolbarButtonsToggle) {
     finalizeStandardSelection();
-    SelectionToolbarSlot* bar = view->toolbar();
+    SelectionToolbar* bar = view->toolbar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isCursorActive());
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
 
     key(Qt::Key_R);
     key(Qt::Key_R); // keys never toggle
     EXPECT_EQ(view->currentTool(), AnnotationTool::rectangle);
-    EXPECT_TRUE(bar->isRectangleActive());
-    EXPECT_FALSE(bar->isCursorActive());
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::rectangle);
 
     key(Qt::Key_A, Qt::ShiftModifier); // either case
     EXPECT_EQ(view->currentTool(), AnnotationTool::arrow);
-    EXPECT_FALSE(bar->isRectangleActive());
-    EXPECT_TRUE(bar->isArrowActive());
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::arrow);
 
-    bar->onLine();
+    bar->onTool(AnnotationTool::line);
     EXPECT_EQ(view->currentTool(), AnnotationTool::line);
-    EXPECT_TRUE(bar->isLineActive());
-    EXPECT_FALSE(bar->isArrowActive());
-    bar->onLine(); // the active tool's button goes back to the pointer
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::line);
+    bar->onTool(AnnotationTool::line); // the active tool's button goes back to the pointer
     EXPECT_EQ(view->currentTool(), AnnotationTool::none);
-    EXPECT_FALSE(bar->isLineActive());
-    EXPECT_TRUE(bar->isCursorActive());
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
 
-    bar->onText();
-    bar->onCursor();
+    bar->onTool(AnnotationTool::text);
+    bar->onTool(AnnotationTool::none);
     EXPECT_EQ(view->currentTool(), AnnotationTool::none);
-    EXPECT_FALSE(bar->isTextActive());
     key(Qt::Key_T);
     key(Qt::Key_V);
     EXPECT_EQ(view->currentTool(), AnnotationTool::none);
@@ -350,12 +345,12 @@ TEST_F(SelectionViewTest, ToolLettersSelectAndToolbarButtonsToggle) {
 
 TEST_F(SelectionViewTest, ToolbarCommandsReachTheEditor) {
     finalizeStandardSelection();
-    SelectionToolbarSlot* bar = view->toolbar();
+    SelectionToolbar* bar = view->toolbar();
     bar->onCopy();
     bar->onColorSelected(QColor(52, 199, 89));
     bar->onClose();
     EXPECT_EQ(log, (QStringList{QStringLiteral("copyImage"), QStringLiteral("cancel")}));
-    EXPECT_EQ(view->selectedAnnotationColor(), QColor(52, 199, 89));
+    EXPECT_EQ(view->annotationEditing().selectedAnnotationColor(), QColor(52, 199, 89));
 }
 
 TEST_F(SelectionViewTest, AfterAResizeANewToolbarStartsFreshButTheToolStays) {
@@ -363,24 +358,23 @@ TEST_F(SelectionViewTest, AfterAResizeANewToolbarStartsFreshButTheToolStays) {
     key(Qt::Key_L);
     view->toolbar()->onColorSelected(QColor(255, 204, 0));
     dragSelection({303, 150}, {323, 150});
-    SelectionToolbarSlot* bar = view->toolbar();
+    SelectionToolbar* bar = view->toolbar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isCursorActive());
-    EXPECT_FALSE(bar->isLineActive());
+    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
     EXPECT_EQ(bar->selectedColor, QColor(255, 59, 48));
     EXPECT_EQ(view->currentTool(), AnnotationTool::line);
-    EXPECT_EQ(view->selectedAnnotationColor(), QColor(255, 204, 0));
+    EXPECT_EQ(view->annotationEditing().selectedAnnotationColor(), QColor(255, 204, 0));
 }
 
 TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     view->showTextRegions({{QStringLiteral("early"), QRectF()}});
     EXPECT_EQ(view->textRegionOverlay(), nullptr); // no selection yet
-    EXPECT_FALSE(view->isTextSelectionMode());
+    EXPECT_FALSE((view->textRegionOverlay() != nullptr));
 
     finalizeStandardSelection();
     const TextRegions words{{QStringLiteral("a"), QRectF(0, 0, 0.5, 0.5)}};
     view->showTextRegions(words);
-    TextRegionOverlaySlot* overlay = view->textRegionOverlay();
+    TextRegionOverlay* overlay = view->textRegionOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), QRect(100, kHeight - 200, 200, 100));
     EXPECT_EQ(overlay->selectionBounds, QRectF(0, 0, 200, 100));
@@ -391,14 +385,14 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     // Tools hand the overlay's mouse events to the editor; the pointer takes them back.
     key(Qt::Key_R);
     EXPECT_TRUE(overlay->passMouseEventsThrough);
-    view->toolbar()->onRectangle();
+    view->toolbar()->onTool(AnnotationTool::rectangle);
     EXPECT_FALSE(overlay->passMouseEventsThrough);
 
     // A second delivery replaces the overlay rather than stacking another.
     view->showTextRegions(words);
     int overlays = 0;
     for (QObject* child : view->children())
-        overlays += qobject_cast<TextRegionOverlaySlot*>(child) != nullptr;
+        overlays += qobject_cast<TextRegionOverlay*>(child) != nullptr;
     EXPECT_EQ(overlays, 1);
 }
 
@@ -450,13 +444,13 @@ TEST_F(SelectionViewTest, CursorFollowsStateZonesAndTool) {
 TEST_F(SelectionViewTest, CornerFadesByTicksFromTheValueReached) {
     finalizeStandardSelection();
     const auto topRight = ResizeHandle::topRight;
-    EXPECT_DOUBLE_EQ(view->handleOpacity(topRight), 0.2);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().cornerOpacity(topRight), 0.2);
 
     hover({305, 205});
     ticks(11);
-    EXPECT_LT(view->handleOpacity(topRight), 1.0);
+    EXPECT_LT(view->selectionPainter().cornerOpacity(topRight), 1.0);
     ticks(1);
-    EXPECT_DOUBLE_EQ(view->handleOpacity(topRight), 1.0);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().cornerOpacity(topRight), 1.0);
     EXPECT_FALSE(view->isHandleFadeRunning(topRight));
 
     // Into the top band: the corner fades back, the edge has no fade of its own.
@@ -464,20 +458,21 @@ TEST_F(SelectionViewTest, CornerFadesByTicksFromTheValueReached) {
     EXPECT_EQ(view->hoveredHandle(), ResizeHandle::top);
     EXPECT_EQ(cursor.last(), Qt::SizeVerCursor);
     ticks(12);
-    EXPECT_DOUBLE_EQ(view->handleOpacity(topRight), 0.2);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().cornerOpacity(topRight), 0.2);
 
     // Leaving halfway: the way back starts at 0.6 and takes 12 full ticks.
     hover({95, 95});
     ticks(6);
-    EXPECT_NEAR(view->handleOpacity(ResizeHandle::bottomLeft), 0.6, 1e-9);
+    EXPECT_NEAR(view->selectionPainter().cornerOpacity(ResizeHandle::bottomLeft), 0.6, 1e-9);
     hover({500, 400});
     EXPECT_FALSE(view->hoveredHandle());
     ticks(1);
-    EXPECT_NEAR(view->handleOpacity(ResizeHandle::bottomLeft), 0.6 - 0.4 / 12, 1e-9);
+    EXPECT_NEAR(view->selectionPainter().cornerOpacity(ResizeHandle::bottomLeft), 0.6 - 0.4 / 12,
+                1e-9);
     ticks(10);
-    EXPECT_GT(view->handleOpacity(ResizeHandle::bottomLeft), 0.2 + 1e-9);
+    EXPECT_GT(view->selectionPainter().cornerOpacity(ResizeHandle::bottomLeft), 0.2 + 1e-9);
     ticks(1);
-    EXPECT_DOUBLE_EQ(view->handleOpacity(ResizeHandle::bottomLeft), 0.2);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().cornerOpacity(ResizeHandle::bottomLeft), 0.2);
     // Corners already at rest start no timer when every zone is left.
     for (ResizeHandle c : cornerHandles)
         EXPECT_FALSE(view->isHandleFadeRunning(c)) << resizeHandleName(c);
@@ -485,18 +480,18 @@ TEST_F(SelectionViewTest, CornerFadesByTicksFromTheValueReached) {
 }
 
 TEST_F(SelectionViewTest, DimmingFadesInOnceFromTheFirstPress) {
-    EXPECT_EQ(view->dimmingOpacity(), 0);
+    EXPECT_EQ(view->selectionPainter().dimmingOpacity(), 0);
     press({100, 100});
     ticks(6);
-    EXPECT_NEAR(view->dimmingOpacity(), 0.25, 1e-9);
+    EXPECT_NEAR(view->selectionPainter().dimmingOpacity(), 0.25, 1e-9);
     release({100, 100}); // discarded; the veil goes on fading in
     ticks(6);
-    EXPECT_DOUBLE_EQ(view->dimmingOpacity(), 0.5);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().dimmingOpacity(), 0.5);
     EXPECT_FALSE(view->isDimmingFadeRunning());
 
     press({200, 200});
     EXPECT_FALSE(view->isDimmingFadeRunning());
-    EXPECT_DOUBLE_EQ(view->dimmingOpacity(), 0.5);
+    EXPECT_DOUBLE_EQ(view->selectionPainter().dimmingOpacity(), 0.5);
 }
 
 TEST_F(SelectionViewTest, ClosingTheViewMidFadeEndsItsTimers) {

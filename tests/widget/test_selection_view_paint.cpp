@@ -134,7 +134,7 @@ TEST_F(SelectionPaintTest, BorderInTheModeColourAndCornerMarksOnlyInNormalMode) 
         for (QPointF p : {QPointF(94.25, 107.25), QPointF(306.25, 107.25), QPointF(94.25, 192.75),
                           QPointF(306.25, 192.75)}) {
             const QRgb veiled = blend(sourceAt(p), Qt::black, 0.5);
-            const QRgb mark = blend(veiled, c.colour, SelectionOverlayView::targetOpacityNormal);
+            const QRgb mark = blend(veiled, c.colour, SelectionPainter::cornerOpacityNormal);
             EXPECT_LE(test::maxChannelDifference(out.pixel(pixel(p)), c.marks ? mark : veiled), 2)
                 << "at (" << p.x() << ", " << p.y() << ")";
         }
@@ -155,7 +155,7 @@ TEST_F(SelectionPaintTest, HoveredCornerMarkIsOpaque) {
 TEST_F(SelectionPaintTest, SizeLabelShowsPixelsAboveTheSelection) {
     makeView(CaptureMode::normal, 2.0);
     finalizeSelection({100, 100, 200, 100});
-    const auto label = view->sizeLabel();
+    const auto label = view->selectionPainter().sizeLabel();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text, QStringLiteral("400 \u00D7 200"));
     EXPECT_EQ(label->box.topLeft(), QPointF(100, 212)); // 12 above the top, at the left edge
@@ -180,8 +180,8 @@ TEST_F(SelectionPaintTest, SizeLabelShowsPixelsAboveTheSelection) {
 TEST_F(SelectionPaintTest, SizeLabelGoesBesideWhenTheToolbarIsAbove) {
     makeView();
     finalizeSelection({200, 20, 150, 100}); // too low for the toolbar below it
-    ASSERT_TRUE(view->isToolbarAtTop());
-    const auto label = view->sizeLabel();
+    ASSERT_TRUE(view->selectionPainter().toolbar()->isAtTop);
+    const auto label = view->selectionPainter().sizeLabel();
     ASSERT_TRUE(label);
     EXPECT_DOUBLE_EQ(label->box.right(), 200 - 8);
     EXPECT_DOUBLE_EQ(label->box.bottom(), 120); // y up: the box's top is at maxY

@@ -175,11 +175,12 @@ TEST_F(SelectionRepaintTest, PartialRepaintsLeaveWhatAFullRepaintDraws) {
         {"bottomLeft corner out of the view", {72, 246}, {{-20, 200}, {-10, 210}}},
     };
     for (const auto& r : resizes) {
-        const auto s = view->selectionRect();
+        const auto s = view->interaction().rect();
         ASSERT_TRUE(s);
         press(r.grip);
-        ASSERT_TRUE(view->activeHandle()) << r.what << ": no grip at (" << r.grip.x() << ", "
-                                          << r.grip.y() << ") for " << testing::PrintToString(*s);
+        ASSERT_TRUE(view->interaction().activeHandle())
+            << r.what << ": no grip at (" << r.grip.x() << ", " << r.grip.y() << ") for "
+            << testing::PrintToString(*s);
         for (QPointF p : r.steps)
             step(p);
         expectScreenMatchesFullRepaint(r.what);

@@ -1,4 +1,4 @@
-#include "editor/SelectionToolbarSlot.h"
+#include "editor/SelectionToolbar.h"
 
 #include "editor/AnnotationColors.h"
 
@@ -6,22 +6,18 @@
 
 namespace karvo {
 
-SelectionToolbarSlot::SelectionToolbarSlot(QWidget* parent)
+SelectionToolbar::SelectionToolbar(QWidget* parent)
     : QWidget(parent), selectedColor(systemColor::red) {
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void SelectionToolbarSlot::assign(bool& flag, bool on) {
-    flag = on;
-    updateContent();
-}
-
-void SelectionToolbarSlot::updateContent() {
+void SelectionToolbar::setActiveTool(AnnotationTool tool) {
+    activeTool_ = tool;
     ++contentUpdates_;
     update();
 }
 
-void SelectionToolbarSlot::paintEvent(QPaintEvent*) {
+void SelectionToolbar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bar = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

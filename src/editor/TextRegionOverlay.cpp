@@ -1,8 +1,8 @@
-#include "editor/TextRegionOverlaySlot.h"
+#include "editor/TextRegionOverlay.h"
 
 namespace karvo {
 
-TextRegionOverlaySlot::TextRegionOverlaySlot(QWidget* parent) : QWidget(parent) {
+TextRegionOverlay::TextRegionOverlay(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }

@@ -10,10 +10,10 @@ namespace karvo {
 // Stands where the recognized-word overlay goes until it exists: it holds the words and the
 // fields the editor sets, lets every mouse event through to the editor and draws nothing.
 // Its word selection is set from outside.
-class TextRegionOverlaySlot final : public QWidget {
+class TextRegionOverlay final : public QWidget {
     Q_OBJECT
 public:
-    explicit TextRegionOverlaySlot(QWidget* parent = nullptr);
+    explicit TextRegionOverlay(QWidget* parent = nullptr);
 
     TextRegions textRegions;
     // The selection's extent in the overlay's own points (origin 0, 0).
