@@ -2,12 +2,15 @@
 
 #include "platform/DisplayCapturer.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace karvo {
 
 // Freezes displays with MIT-SHM GetImage of the root window over each RandR monitor's
-// rectangle. Holds its own X connection so captures may run on worker threads.
+// rectangle, plain GetImage where shared memory does not work. Holds its own X connection so
+// captures may run on worker threads, and makes a new one when that connection breaks.
 class X11DisplayCapturer final : public DisplayCapturer {
 public:
     X11DisplayCapturer();
@@ -17,9 +20,20 @@ public:
     FrameResult captureFrame(const DisplayTarget& display, QSize pixelSize) override;
     QImage grabFallback(const DisplayScreen& screen) override;
 
-private:
+    // Called, on any thread, when the last frame still using a pooled segment is released.
+    void setFramesReleased(std::function<void()> callback);
+    // Lets the server drop the segments the latest capture did not need.
+    void releaseUnneeded();
+
     struct Connection;
-    std::unique_ptr<Connection> connection_;
+    struct Notifier;
+
+private:
+    std::shared_ptr<Connection> connection(QString* error, bool* reconnected);
+
+    std::mutex mutex_;
+    std::shared_ptr<Connection> connection_;
+    std::shared_ptr<Notifier> notifier_;
 };
 
 } // namespace karvo

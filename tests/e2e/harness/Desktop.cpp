@@ -28,6 +28,8 @@ std::string DesktopConfig::label() const {
     std::string s = server == Server::xvfb ? "Xvfb" : "XorgTwoMonitors";
     if (server == Server::xvfb && (width != 1920 || height != 1080))
         s += std::to_string(width) + "x" + std::to_string(height);
+    if (server == Server::xvfb && depth != 24)
+        s += "Depth" + std::to_string(depth);
     if (windowManager)
         s += "Openbox";
     return s;
@@ -120,7 +122,8 @@ bool Desktop::startServer(std::string* error) {
         argv = {"Xvfb",
                 "-screen",
                 "0",
-                std::to_string(config_.width) + "x" + std::to_string(config_.height) + "x24",
+                std::to_string(config_.width) + "x" + std::to_string(config_.height) + "x" +
+                    std::to_string(config_.depth),
                 "-nolisten",
                 "tcp",
                 "-noreset",

@@ -21,6 +21,7 @@ struct DesktopConfig {
     bool windowManager = false; // openbox
     int width = 1920;           // Xvfb only
     int height = 1080;
+    int depth = 24; // Xvfb only: 16, 24 or 30
 
     std::string label() const; // for test names: "Xvfb", "XorgTwoMonitorsOpenbox", ...
 };

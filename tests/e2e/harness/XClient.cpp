@@ -1,6 +1,7 @@
 #include "harness/XClient.h"
 
 #include <xcb/randr.h>
+#include <xcb/res.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ XClient::XClient(const std::string& display) {
     conn_ = c;
     root_ = it.data->root;
     visual_ = it.data->root_visual;
+    codec_ = PixelCodec::forScreen(xcb_get_setup(c), it.data);
 }
 
 XClient::~XClient() {
@@ -133,11 +135,20 @@ QImage XClient::grab(const QRect& rect) {
                       static_cast<uint16_t>(rect.height()), ~0u),
         &err));
     std::free(err);
-    if (!r || r->depth < 24)
+    if (!r || r->depth != codec_.depth)
         return {};
-    const QImage view(xcb_get_image_data(r.p), rect.width(), rect.height(), rect.width() * 4,
-                      QImage::Format_RGB32);
-    return view.copy();
+    const int stride = codec_.stride(rect.width());
+    if (xcb_get_image_data_length(r.p) < stride * rect.height())
+        return {};
+    QImage out(rect.size(), QImage::Format_RGB32);
+    const std::uint8_t* data = xcb_get_image_data(r.p);
+    for (int y = 0; y < rect.height(); ++y) {
+        const std::uint8_t* src = data + static_cast<size_t>(y) * stride;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x, src += codec_.bytesPerPixel())
+            dst[x] = 0xff000000u | codec_.decode(codec_.read(src));
+    }
+    return out;
 }
 
 QPoint XClient::pointer() {
@@ -206,7 +217,7 @@ bool XClient::keyboardGrabbedElsewhere() {
 
 xcb_window_t XClient::mapSolidWindow(const QRect& rect, std::uint32_t rgb) {
     const xcb_window_t w = xcb_generate_id(conn_);
-    const uint32_t values[] = {rgb, 1};
+    const uint32_t values[] = {codec_.encode(rgb), 1};
     xcb_create_window(conn_, XCB_COPY_FROM_PARENT, w, root_, static_cast<int16_t>(rect.x()),
                       static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
                       static_cast<uint16_t>(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -223,6 +234,33 @@ void XClient::destroyWindow(xcb_window_t window) {
 
 void XClient::sync() {
     std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+}
+
+std::vector<ClientResources> XClient::clients() {
+    std::vector<ClientResources> out;
+    Freed list(xcb_res_query_clients_reply(conn_, xcb_res_query_clients(conn_), nullptr));
+    if (!list)
+        return out;
+    for (auto it = xcb_res_query_clients_clients_iterator(list.p); it.rem;
+         xcb_res_client_next(&it)) {
+        ClientResources client;
+        client.base = it.data->resource_base;
+        Freed types(xcb_res_query_client_resources_reply(
+            conn_, xcb_res_query_client_resources(conn_, client.base), nullptr));
+        if (!types)
+            continue;
+        for (auto t = xcb_res_query_client_resources_types_iterator(types.p); t.rem;
+             xcb_res_type_next(&t)) {
+            Freed name(xcb_get_atom_name_reply(
+                conn_, xcb_get_atom_name(conn_, t.data->resource_type), nullptr));
+            if (name)
+                client.counts[std::string(
+                    xcb_get_atom_name_name(name.p),
+                    static_cast<size_t>(xcb_get_atom_name_name_length(name.p)))] = t.data->count;
+        }
+        out.push_back(std::move(client));
+    }
+    return out;
 }
 
 std::string XClient::stringProperty(xcb_window_t window, const char* property) {

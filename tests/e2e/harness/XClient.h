@@ -3,8 +3,11 @@
 #include <QImage>
 #include <QRect>
 
+#include "harness/PixelCodec.h"
+
 #include <xcb/xcb.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +26,12 @@ struct WindowInfo {
     bool viewable = false;
     std::string name;    // WM_NAME
     std::string wmClass; // WM_CLASS instance and class joined by a comma
+};
+
+// Another client of the server, as the X-Resource extension lists it.
+struct ClientResources {
+    xcb_window_t base = 0;                       // the first id of its range
+    std::map<std::string, std::uint32_t> counts; // resource type name -> how many
 };
 
 // The tests' own connection to the X server: what an outside observer can see and do.
@@ -47,8 +56,9 @@ public:
     // The root-relative area of the window (for managed windows: the client, not the frame).
     std::optional<QRect> rootGeometry(xcb_window_t window);
 
-    // The server's pixels of a root rectangle (what is on screen), as RGB32.
+    // The server's pixels of a root rectangle (what is on screen), as RGB32 at any depth.
     QImage grab(const QRect& rect);
+    const PixelCodec& pixels() const { return codec_; }
 
     QPoint pointer();
     xcb_window_t inputFocus();
@@ -65,6 +75,9 @@ public:
     void destroyWindow(xcb_window_t window);
     void sync();
 
+    // Every client and what it holds; empty without the X-Resource extension.
+    std::vector<ClientResources> clients();
+
     std::string stringProperty(xcb_window_t window, const char* property);
     xcb_atom_t atom(const char* name);
 
@@ -72,6 +85,7 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_visualid_t visual_ = 0;
+    PixelCodec codec_;
 };
 
 // Where two images differ: the count, and the first differing pixel.

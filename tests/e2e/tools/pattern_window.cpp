@@ -5,6 +5,7 @@
 // away.
 
 #include "harness/Pattern.h"
+#include "harness/PixelCodec.h"
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
@@ -45,27 +46,31 @@ std::vector<Rect> monitors(xcb_connection_t* c, xcb_screen_t* s) {
     return out;
 }
 
-// Fills a pixmap from a pixel function in strips that fit one request.
+// Fills a pixmap from a pixel function in strips that fit one request, in the root visual's
+// own pixel layout.
 template <typename F>
-xcb_pixmap_t makePixmap(xcb_connection_t* c, xcb_screen_t* s, int w, int h, F pixel) {
+xcb_pixmap_t makePixmap(xcb_connection_t* c, xcb_screen_t* s, const PixelCodec& codec, int w, int h,
+                        F pixel) {
     const xcb_pixmap_t pix = xcb_generate_id(c);
     xcb_create_pixmap(c, s->root_depth, pix, s->root, static_cast<uint16_t>(w),
                       static_cast<uint16_t>(h));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pix, 0, nullptr);
     const size_t maxBytes = static_cast<size_t>(xcb_get_maximum_request_length(c)) * 4 - 64;
-    const int rows = std::max(1, static_cast<int>(maxBytes / (static_cast<size_t>(w) * 4)));
-    std::vector<std::uint32_t> strip;
+    const int stride = codec.stride(w);
+    const int rows = std::max(1, static_cast<int>(maxBytes / static_cast<size_t>(stride)));
+    std::vector<std::uint8_t> strip;
     for (int y0 = 0; y0 < h; y0 += rows) {
         const int n = std::min(rows, h - y0);
-        strip.assign(static_cast<size_t>(w) * n, 0);
+        strip.assign(static_cast<size_t>(stride) * n, 0);
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < w; ++x)
-                strip[static_cast<size_t>(y) * w + x] = pixel(x, y0 + y);
+                codec.write(&strip[static_cast<size_t>(y) * stride +
+                                   static_cast<size_t>(x) * codec.bytesPerPixel()],
+                            codec.encode(pixel(x, y0 + y)));
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pix, gc, static_cast<uint16_t>(w),
                       static_cast<uint16_t>(n), 0, static_cast<int16_t>(y0), 0, s->root_depth,
-                      static_cast<uint32_t>(strip.size() * 4),
-                      reinterpret_cast<const uint8_t*>(strip.data()));
+                      static_cast<uint32_t>(strip.size()), strip.data());
     }
     xcb_free_gc(c, gc);
     return pix;
@@ -111,13 +116,14 @@ int main() {
     for (int i = 0; i < screenNumber; ++i)
         xcb_screen_next(&it);
     xcb_screen_t* s = it.data;
-    if (s->root_depth != 24) {
-        std::fprintf(stderr, "pattern_window: needs a depth-24 screen\n");
+    const PixelCodec codec = PixelCodec::forScreen(xcb_get_setup(c), s);
+    if (codec.bitsPerPixel != 16 && codec.bitsPerPixel != 32) {
+        std::fprintf(stderr, "pattern_window: needs 16 or 32 bits per pixel\n");
         return 1;
     }
 
     const xcb_pixmap_t background =
-        makePixmap(c, s, s->width_in_pixels, s->height_in_pixels, pattern::root);
+        makePixmap(c, s, codec, s->width_in_pixels, s->height_in_pixels, pattern::root);
     xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &background);
     xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
 
@@ -125,7 +131,7 @@ int main() {
     // above normal windows: the overlays must still cover it.
     const Rect first = monitors(c, s).front();
     const xcb_window_t panel = xcb_generate_id(c);
-    const uint32_t panelValues[] = {pattern::panelColour};
+    const uint32_t panelValues[] = {codec.encode(pattern::panelColour)};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, s->root, static_cast<int16_t>(first.x),
                       static_cast<int16_t>(first.y), static_cast<uint16_t>(first.w),
                       pattern::panelHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
@@ -155,7 +161,7 @@ int main() {
     const int x = m.x + std::min(200, m.w / 8);
     const int y = m.y + std::min(150, m.h / 8);
     const xcb_pixmap_t content =
-        makePixmap(c, s, pattern::windowWidth, pattern::windowHeight, pattern::window);
+        makePixmap(c, s, codec, pattern::windowWidth, pattern::windowHeight, pattern::window);
     const xcb_window_t win = xcb_generate_id(c);
     const uint32_t values[] = {content, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, s->root, static_cast<int16_t>(x),

@@ -1,0 +1,279 @@
+// How the instance freezes an X screen when the server is not the usual one: other depths,
+// shared memory it cannot use, its own X connection killed or refused.
+
+#include "harness/DesktopTest.h"
+#include "harness/Pattern.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace karvo::e2e {
+namespace {
+
+class DisplayCaptureTest : public DesktopTest {
+protected:
+    const ExpectedMonitor& monitor() { return monitors().front(); }
+
+    // The resident instance, started through `prefix` (a wrapper such as unshare) if given.
+    void startKarvo(const std::vector<std::string>& prefix = {}) {
+        std::vector<std::string> argv = prefix;
+        argv.push_back(Karvo::binary());
+        std::string error;
+        instance_ = Process::start({argv,
+                                    karvo().environment(),
+                                    {desktop().dir() + "/karvo.out"},
+                                    {desktop().dir() + "/karvo.err"},
+                                    -1},
+                                   &error);
+        ASSERT_TRUE(instance_) << error;
+        ASSERT_TRUE(waitUntil([&] { return fileExists(karvo().socketPath()); }, 10s))
+            << karvo().instanceErr();
+    }
+
+    // A capture in `mode` whose frozen image must equal what the screen showed.
+    void captureAndCheckFrozen(const std::string& mode) {
+        // Nothing of Karvo's on screen any more (a toast fades out after a copy).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto windows = x().topLevels();
+                return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
+                    return w.viewable && w.wmClass == "karvo,Karvo";
+                });
+            },
+            10s, 20ms))
+            << describeWindows();
+        const QImage screen = x().grab(monitor().rect);
+        ASSERT_FALSE(screen.isNull());
+        karvo().clearDumps();
+        const RunResult request = karvo().run({"capture", "--mode", mode});
+        ASSERT_EQ(request.exitCode, 0) << request.err;
+        ASSERT_EQ(waitForOverlays(1).size(), 1u) << karvo().instanceOut() << describeWindows();
+        const QImage frozen = karvo().waitForDump(monitor().name);
+        ASSERT_FALSE(frozen.isNull());
+        const ImageDiff diff = compareRgb(screen, frozen);
+        EXPECT_EQ(diff.differing, 0) << "frozen image: " << diff.describe();
+    }
+
+    void drag(const QRect& r) {
+        ASSERT_TRUE(movePointer(r.topLeft()));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(movePointer(r.center()));
+        ASSERT_TRUE(movePointer(r.topLeft() + QPoint(r.width(), r.height())));
+        usleep(50 * 1000); // the last motion reaches the overlay before the release
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    }
+
+    QImage clipboardPng() {
+        RunResult png;
+        waitUntil(
+            [&] {
+                png = runCommand({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"},
+                                 desktop().environment(), desktop().dir(), 5s);
+                return png.exitCode == 0 && !png.out.empty();
+            },
+            5s, 50ms);
+        return QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A region of the root pattern clear of the test window (the upper left on 1280x800).
+    QRect region() { return QRect(monitor().rect.topLeft() + QPoint(40, 560), QSize(260, 170)); }
+
+    void TearDown() override {
+        instance_.reset();
+        DesktopTest::TearDown();
+    }
+
+    std::unique_ptr<Process> instance_;
+};
+
+// Depth 16 and 30 screens: the overlay, the clipboard's PNG and the saved file show the
+// screen's pixels exactly, as at depth 24.
+using DepthTest = DisplayCaptureTest;
+
+TEST_P(DepthTest, FrozenImageClipboardAndSavedFileKeepTheScreensPixels) {
+    // The harness reads the server's pixels by its own rules; the pattern confirms them.
+    const QRect r = region();
+    const QImage expected = x().grab(r);
+    ASSERT_FALSE(expected.isNull()) << "cannot read the screen at depth " << GetParam().depth;
+    for (const QPoint p : {QPoint(0, 0), QPoint(37, 101), QPoint(259, 169)}) {
+        const QPoint root = r.topLeft() + p;
+        ASSERT_EQ(expected.pixel(p) & 0xffffff,
+                  x().pixels().quantize(pattern::root(root.x(), root.y())))
+            << "at " << root.x() << "," << root.y();
+    }
+
+    const std::string folder = desktop().dir() + "/shots";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(writeFile(desktop().home() + "/.config/app.karvo.Karvo.conf",
+                          "[General]\nsaveFolderPath=" + folder + "\n"));
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+
+    // Copy: the overlay paints the frozen image, the clipboard gets the region.
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("image"));
+    const QImage frozen = karvo().waitForDump(monitor().name);
+    ImageDiff onScreen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            onScreen = compareRgb(frozen, x().grab(monitor().rect));
+            return onScreen.sameSize && onScreen.differing == 0;
+        },
+        5s, 50ms))
+        << "the overlay does not show the frozen image: " << onScreen.describe();
+    ASSERT_NO_FATAL_FAILURE(drag(r));
+    ASSERT_TRUE(waitForNoOverlay());
+    const ImageDiff copied = compareRgb(expected, clipboardPng());
+    EXPECT_EQ(copied.differing, 0) << "clipboard: " << copied.describe();
+
+    // Save from the editor: the export renderer's copy of the pixels.
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    ASSERT_NO_FATAL_FAILURE(drag(r));
+    ASSERT_TRUE(pressKey("ctrl+s"));
+    ASSERT_TRUE(waitForNoOverlay());
+    std::string saved;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+                if (e.path().extension() == ".png")
+                    saved = e.path().string();
+            return !saved.empty();
+        },
+        10s, 50ms))
+        << karvo().instanceOut();
+    const ImageDiff file = compareRgb(
+        expected, QImage(QString::fromStdString(saved)).convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(file.differing, 0) << "saved file: " << file.describe();
+    EXPECT_EQ(karvo().instanceOut().find("falling back"), std::string::npos)
+        << karvo().instanceOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Depths, DepthTest,
+    ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false, 1280, 800, 16},
+                      DesktopConfig{DesktopConfig::Server::xvfb, false, 1280, 800, 24},
+                      DesktopConfig{DesktopConfig::Server::xvfb, false, 1280, 800, 30}),
+    desktopName);
+
+using ConnectionTest = DisplayCaptureTest;
+
+// In an IPC namespace of its own the server cannot attach Karvo's segments: the capture reads
+// the pixels over the socket instead, not through the toolkit's slower grab.
+TEST_P(ConnectionTest, SharedMemoryTheServerCannotSeeFallsBackToPlainGetImage) {
+    const RunResult probe =
+        runCommand({"unshare", "--ipc", "true"}, desktop().environment(), desktop().dir());
+    if (probe.exitCode != 0)
+        GTEST_SKIP() << "unshare --ipc is not allowed here: " << probe.err;
+    ASSERT_NO_FATAL_FAILURE(startKarvo({"unshare", "--ipc"}));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("capture " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+        ASSERT_TRUE(pressKey("Escape"));
+        ASSERT_TRUE(waitForNoOverlay());
+    }
+    EXPECT_EQ(karvo().instanceOut().find("falling back"), std::string::npos)
+        << karvo().instanceOut();
+}
+
+// The X client that freezes the screens: it holds shared-memory segments and no window.
+std::optional<xcb_window_t> captureClient(XClient& x) {
+    for (const ClientResources& c : x.clients()) {
+        const auto shm = c.counts.find("ShmSeg");
+        if (shm != c.counts.end() && shm->second > 0 && !c.counts.count("WINDOW"))
+            return c.base;
+    }
+    return std::nullopt;
+}
+
+std::string describeClients(XClient& x) {
+    std::string s;
+    for (const ClientResources& c : x.clients()) {
+        char base[16];
+        std::snprintf(base, sizeof base, "0x%x:", c.base);
+        s += base;
+        for (const auto& [type, count] : c.counts)
+            s += " " + type + "=" + std::to_string(count);
+        s += "\n";
+    }
+    return s;
+}
+
+// `xkill -id` on the capture's own client: one of its first ids is a segment of its own.
+bool killCaptureClient(const Desktop& desktop, XClient& x) {
+    const std::optional<xcb_window_t> base = captureClient(x);
+    if (!base)
+        return false;
+    for (xcb_window_t id = *base; id < *base + 16; ++id) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", id);
+        if (runCommand({"xkill", "-id", hex}, desktop.environment(), desktop.dir()).exitCode == 0)
+            return waitUntil([&] { return !captureClient(x); }, 5s);
+    }
+    return false;
+}
+
+// Killed from outside, the capture's connection is replaced on the next capture; when the
+// server takes no new client, the toolkit's grab stands in, and the next capture is back on
+// the capture's own connection.
+TEST_P(ConnectionTest, KilledCaptureConnectionIsReplacedOrTheToolkitGrabStandsIn) {
+    if (x().clients().empty())
+        GTEST_SKIP() << "the X server has no X-Resource extension";
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    // Killed: the next capture connects again.
+    ASSERT_TRUE(killCaptureClient(desktop(), x()))
+        << "cannot find or kill the capture's client among\n"
+        << describeClients(x());
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+    std::string out = karvo().instanceOut();
+    EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("falling back"), std::string::npos) << out;
+    EXPECT_NE(out.find("reconnected"), std::string::npos) << out;
+
+    // Killed while the server is full: the toolkit's grab.
+    ASSERT_TRUE(killCaptureClient(desktop(), x()));
+    std::vector<xcb_connection_t*> fillers;
+    for (int i = 0; i < 2000; ++i) {
+        xcb_connection_t* c = xcb_connect(desktop().display().c_str(), nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            break;
+        }
+        fillers.push_back(c);
+    }
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    for (xcb_connection_t* c : fillers)
+        xcb_disconnect(c);
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+    out = karvo().instanceOut();
+    EXPECT_NE(out.find("falling back"), std::string::npos) << out;
+
+    // Room again: back on a connection of its own.
+    const size_t printed = out.size();
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+    EXPECT_EQ(karvo().instanceOut().substr(printed).find("falling back"), std::string::npos)
+        << karvo().instanceOut();
+    EXPECT_TRUE(captureClient(x()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ConnectionTest,
+                         ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false, 1280,
+                                                         800}),
+                         desktopName);
+
+} // namespace
+} // namespace karvo::e2e
