@@ -66,6 +66,8 @@ TEST_F(NotificationManagerTest, PostsTitleBodyShowActionAndHints) {
               QStringLiteral(KARVO_APP_ID));
     EXPECT_EQ(n.hints.value(QStringLiteral("image-path")).toString(), url);
     EXPECT_EQ(n.hints.value(QStringLiteral("x-kde-urls")).toStringList(), QStringList{url});
+    EXPECT_EQ(n.hints.value(QStringLiteral("sound-name")).toString(),
+              QStringLiteral("screen-capture"));
     EXPECT_EQ(manager->fileURL(id), url);
     EXPECT_TRUE(lines.isEmpty());
 }
@@ -113,6 +115,28 @@ TEST_F(NotificationManagerTest, OnlyTheNotificationServerIsListenedTo) {
     settle();
     EXPECT_TRUE(fileManager.calls.empty());
     EXPECT_EQ(manager->fileURL(id), fileUrl(kName).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(NotificationManagerTest, ARestartedServersIdsNeverRevealAnOldFile) {
+    ASSERT_TRUE(fileManager.registerOn(bus.connect(QStringLiteral("files"))));
+    const uint old = post(kName);
+    bus.connect(QStringLiteral("server"))
+        .unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    // The new server counts from 1 again, so its first id is the one we had.
+    FakeNotificationServer restarted;
+    ASSERT_TRUE(restarted.registerOn(bus.connect(QStringLiteral("restarted"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->openNotificationCount() == 0; }, 5000));
+    emit restarted.ActionInvoked(old, QStringLiteral("SHOW_IN_FINDER"));
+    settle();
+    EXPECT_TRUE(fileManager.calls.empty());
+
+    // Notifications posted to the new server reveal their files as before.
+    const QString other = QStringLiteral("Karvo 2024-05-01 at 09.05.08.png");
+    const uint id = post(other);
+    EXPECT_EQ(id, old);
+    emit restarted.ActionInvoked(id, QStringLiteral("SHOW_IN_FINDER"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileManager.calls.size() == 1; }, 5000));
+    EXPECT_EQ(fileManager.calls[0].uris, QStringList{fileUrl(other).toString(QUrl::FullyEncoded)});
 }
 
 TEST_F(NotificationManagerTest, WithoutAFileManagerTheFolderOpens) {

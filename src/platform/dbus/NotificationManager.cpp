@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QStringBuilder>
@@ -34,6 +35,15 @@ NotificationManager::NotificationManager(QDBusConnection bus, QObject* parent)
                  SLOT(notificationClosed(uint, uint)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
                  SLOT(activationToken(uint, QString)));
+    // A restarted server counts its ids from the start again: ours would name its
+    // notifications, and another program's could reveal one of our files.
+    auto* watcher =
+        new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
+        ++serverGeneration_;
+        fileURLs_.clear();
+        activationTokens_.clear();
+    });
 }
 
 NotificationManager::~NotificationManager() = default;
@@ -50,6 +60,7 @@ void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileU
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(KARVO_APP_ID));
     hints.insert(QStringLiteral("image-path"), url); // a thumbnail where the server shows one
     hints.insert(QStringLiteral("x-kde-urls"), QStringList{url}); // Plasma: drag the file out
+    hints.insert(QStringLiteral("sound-name"), QStringLiteral("screen-capture")); // the theme's
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
@@ -60,13 +71,15 @@ void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileU
          << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, url](QDBusPendingCallWatcher* w) {
+            [this, url, generation = serverGeneration_](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
                 const QDBusPendingReply<uint> reply = *w;
                 if (reply.isError()) {
                     printFailure(reply.error().message());
                     return;
                 }
+                if (generation != serverGeneration_)
+                    return; // an id of the server that has gone
                 const uint id = reply.value();
                 fileURLs_.insert(id, url);
                 emit notificationPosted(id);

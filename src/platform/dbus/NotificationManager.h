@@ -13,6 +13,7 @@ namespace karvo {
 
 // "Screenshot Saved" notifications through the desktop's notification server, with a "Show"
 // button; the button or a click on the notification reveals the file in the file manager.
+// The ids are the server's: all are forgotten when another process takes over its name.
 class NotificationManager final : public QObject, public SaveNotifier {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ private:
     QDBusConnection bus_;
     QHash<uint, QString> fileURLs_;
     QHash<uint, QString> activationTokens_;
+    // Counts the server's changes of owner.
+    quint64 serverGeneration_ = 0;
 };
 
 } // namespace karvo
