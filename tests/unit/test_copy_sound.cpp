@@ -2,12 +2,16 @@
 #include "core/Log.h"
 #include "platform/canberra/SoundManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace karvo;
 
@@ -68,6 +72,91 @@ TEST(SoundManagerTest, UnplayableSoundIsReportedOnceAndNeverRetried) {
     EXPECT_TRUE(
         recorder.lines[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
     EXPECT_FALSE(manager.hasAudioPlayer());
+}
+
+// TMPDIR pointed at an empty folder of the test's own while it lives.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : saved_(qgetenv("TMPDIR")) { qputenv("TMPDIR", dir_.path().toUtf8()); }
+    ~TemporaryFolder() { qputenv("TMPDIR", saved_); }
+    QStringList entries() const {
+        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
+QByteArray bundledSound() {
+    QFile file(QStringLiteral(":/karvo/sounds/copy.wav"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(SoundManagerTest, TheSoundIsWrittenToTheCacheOnceAndNeverToTheTemporaryFolder) {
+    const QTemporaryDir cache;
+    const TemporaryFolder tmp;
+    const QString folder = cache.filePath(QStringLiteral("app.karvo.Karvo"));
+    const QString cached = folder + QStringLiteral("/copy.wav");
+    {
+        SoundManager first(QStringLiteral(":/karvo/sounds/copy.wav"), folder);
+        first.playCopySound();
+        // While it plays and after: a killed run leaves nothing behind.
+        EXPECT_EQ(tmp.entries(), QStringList());
+    }
+    EXPECT_EQ(tmp.entries(), QStringList());
+    QFile file(cached);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bundledSound());
+    file.close();
+
+    // The next run uses the file as it is.
+    const ino_t inode = inodeOf(cached);
+    SoundManager(QStringLiteral(":/karvo/sounds/copy.wav"), folder).playCopySound();
+    EXPECT_EQ(inodeOf(cached), inode);
+
+    // A damaged or different file is replaced.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("RIFF....WAVE");
+    file.close();
+    SoundManager(QStringLiteral(":/karvo/sounds/copy.wav"), folder).playCopySound();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bundledSound());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("copy.wav")});
+    EXPECT_EQ(tmp.entries(), QStringList());
+}
+
+TEST(SoundManagerTest, TheCacheFolderIsTheUsersOwn) {
+    const QTemporaryDir cache;
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    QStandardPaths::setTestModeEnabled(false);
+    const QString folder = SoundManager::defaultCacheFolder();
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CACHE_HOME", saved);
+    EXPECT_EQ(folder, cache.path() + QStringLiteral("/app.karvo.Karvo"));
+}
+
+TEST(SoundManagerTest, AnUnwritableCacheIsReportedOnceAndLeavesNothing) {
+    QTemporaryFile notAFolder;
+    ASSERT_TRUE(notAFolder.open());
+    const TemporaryFolder tmp;
+    LineRecorder recorder;
+    SoundManager manager(QStringLiteral(":/karvo/sounds/copy.wav"),
+                         notAFolder.fileName() + QStringLiteral("/app.karvo.Karvo"));
+    manager.playCopySound();
+    manager.playCopySound();
+    ASSERT_EQ(recorder.lines.size(), 1);
+    EXPECT_TRUE(
+        recorder.lines[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
+    EXPECT_FALSE(manager.hasAudioPlayer());
+    EXPECT_EQ(tmp.entries(), QStringList());
 }
 
 TEST(SoundManagerTest, BundledSoundLoads) {

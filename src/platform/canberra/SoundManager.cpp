@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringBuilder>
 
 #include <canberra.h>
@@ -21,9 +23,35 @@ bool isPlayableSound(const QByteArray& data) {
     return wav || ogg;
 }
 
+// The sound server reads a file, not our resources: the sound is written out once and kept.
+// A file that is already there with the same bytes is used as it is.
+bool cacheSound(const QString& path, const QByteArray& data, QString* error) {
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == data.size() &&
+        existing.readAll() == data)
+        return true;
+    existing.close();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("cannot create ") + QFileInfo(path).absolutePath();
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-SoundManager::SoundManager(QString resource) : resource_(std::move(resource)) {}
+QString SoundManager::defaultCacheFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) %
+           QStringLiteral("/" KARVO_APP_ID);
+}
+
+SoundManager::SoundManager(QString resource, QString cacheFolder)
+    : resource_(std::move(resource)), cacheFolder_(std::move(cacheFolder)) {}
 
 SoundManager::~SoundManager() {
     if (audioPlayer_)
@@ -45,10 +73,14 @@ void SoundManager::setUp() {
         fail(QStringLiteral("the sound data is neither WAV nor Ogg"));
         return;
     }
-    auto file = std::make_unique<QTemporaryFile>(
-        QDir::tempPath() % QStringLiteral("/karvo-copy-XXXXXX.") % QFileInfo(resource_).suffix());
-    if (!file->open() || file->write(data) != data.size() || !file->flush()) {
-        fail(file->errorString());
+    if (!QDir::isAbsolutePath(cacheFolder_)) {
+        fail(QStringLiteral("no cache folder (HOME and XDG_CACHE_HOME are unset)"));
+        return;
+    }
+    const QString path = cacheFolder_ % QStringLiteral("/") % QFileInfo(resource_).fileName();
+    QString error;
+    if (!cacheSound(path, data, &error)) {
+        fail(error);
         return;
     }
     ca_context* context = nullptr;
@@ -65,7 +97,7 @@ void SoundManager::setUp() {
         fail(QString::fromUtf8(ca_strerror(rc)));
         return;
     }
-    file_ = std::move(file);
+    soundFile_ = QFile::encodeName(path);
     audioPlayer_ = context;
 }
 
@@ -74,10 +106,9 @@ void SoundManager::playCopySound() {
         setUp();
     if (!audioPlayer_)
         return;
-    const QByteArray path = QFile::encodeName(file_->fileName());
     ca_context_cancel(audioPlayer_, kCopySoundId);
     // A failure here (no sound card, sounds switched off) is not retried or reported.
-    ca_context_play(audioPlayer_, kCopySoundId, CA_PROP_MEDIA_FILENAME, path.constData(),
+    ca_context_play(audioPlayer_, kCopySoundId, CA_PROP_MEDIA_FILENAME, soundFile_.constData(),
                     CA_PROP_EVENT_DESCRIPTION, "Screenshot taken",
                     static_cast<const char*>(nullptr));
 }

@@ -2,20 +2,21 @@
 
 #include "platform/OutcomeServices.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
-
-#include <memory>
 
 struct ca_context;
 
 namespace karvo {
 
 // Plays the copy sound through the desktop's event-sound service. The player is set up on
-// the first play; if that fails there is no sound for the rest of the run.
+// the first play; if that fails there is no sound for the rest of the run. The service reads
+// the sound from a file in the user's cache folder, written on the first play of the first
+// run and kept (never one per run in the temporary folder: a killed run would leave it).
 class SoundManager final : public CopySound {
 public:
-    explicit SoundManager(QString resource = QStringLiteral(":/karvo/sounds/copy.wav"));
+    explicit SoundManager(QString resource = QStringLiteral(":/karvo/sounds/copy.wav"),
+                          QString cacheFolder = defaultCacheFolder());
     ~SoundManager() override;
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -24,13 +25,16 @@ public:
     void playCopySound() override;
     bool hasAudioPlayer() const { return audioPlayer_ != nullptr; }
 
+    // $XDG_CACHE_HOME/app.karvo.Karvo
+    static QString defaultCacheFolder();
+
 private:
     void setUp();
 
     QString resource_;
+    QString cacheFolder_;
     bool isSetUp_ = false;
-    // The sound server reads a file, not our resources.
-    std::unique_ptr<QTemporaryFile> file_;
+    QByteArray soundFile_;
     ca_context* audioPlayer_ = nullptr;
 };
 
