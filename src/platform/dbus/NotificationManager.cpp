@@ -60,7 +60,8 @@ void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileU
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral(KARVO_APP_ID));
     hints.insert(QStringLiteral("image-path"), url); // a thumbnail where the server shows one
     hints.insert(QStringLiteral("x-kde-urls"), QStringList{url}); // Plasma: drag the file out
-    hints.insert(QStringLiteral("sound-name"), QStringLiteral("screen-capture")); // the theme's
+    // The sound theme's shutter, played by the server; the copy sound stays our own.
+    hints.insert(QStringLiteral("sound-name"), QStringLiteral("screen-capture"));
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
