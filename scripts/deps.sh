@@ -7,13 +7,14 @@ runtime=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev
-    libcanberra-dev libdeflate-dev libisal-dev libtesseract-dev tesseract-ocr-eng
+    libcanberra-dev libdeflate-dev libisal-dev libtesseract-dev tesseract-ocr-eng libsodium-dev
     cmake ninja-build g++ pkg-config
 )
 testing=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxcb-res0-dev
     xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool xclip x11-xserver-utils x11-utils
     x11-apps dbus dbus-x11 openbox clang-format procps
+    desktop-file-utils appstream lintian dpkg-dev file man-db zsh fish libglib2.0-bin
 )
 
 want=("${runtime[@]}")

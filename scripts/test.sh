@@ -7,3 +7,4 @@ scripts/build.sh
 # The format check runs first: it is the cheapest failure.
 scripts/check-format.sh
 ctest --test-dir "${KARVO_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 300
+scripts/test-install.sh

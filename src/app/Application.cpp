@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/DesktopActivation.h"
 #include "app/SingleInstance.h"
 #include "capture/ImageOutput.h"
 #include "capture/OverlayController.h"
@@ -118,8 +119,11 @@ bool Application::start(QString* error) {
     });
     // The application id names us on the session bus too, where there is one.
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected())
+    if (bus.isConnected()) {
+        // The object first: a launcher's activation call arrives as soon as the name is ours.
+        (new DesktopActivation([this](const Command& c) { run(c); }, this))->registerOn(bus);
         bus.registerService(QStringLiteral(KARVO_APP_ID));
+    }
     return true;
 }
 

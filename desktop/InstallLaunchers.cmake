@@ -1,0 +1,37 @@
+# Runs at install time (see CMakeLists.txt): writes the .desktop file and the D-Bus service for
+# the prefix being installed to.
+
+# Quoted the way both the desktop entry and the D-Bus service Exec keys read an argument.
+function(karvo_quote_exec path out)
+    if(path MATCHES "^[A-Za-z0-9/._+-]+$")
+        set(${out} "${path}" PARENT_SCOPE)
+    else()
+        string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${path}")
+        set(${out} "\"${quoted}\"" PARENT_SCOPE)
+    endif()
+endfunction()
+
+if(KARVO_RELOCATABLE)
+    # The release archive unpacks into a prefix chosen by the user, by default ~/.local: the
+    # launcher finds karvo on PATH, and D-Bus, which needs an absolute path, looks in ~/.local.
+    set(KARVO_EXEC karvo)
+    set(KARVO_SERVICE_EXEC "/bin/sh -c 'exec \"$HOME/.local/bin/karvo\"'")
+else()
+    if(IS_ABSOLUTE "${KARVO_BINDIR}")
+        set(_bindir "${KARVO_BINDIR}")
+    else()
+        set(_bindir "${CMAKE_INSTALL_PREFIX}/${KARVO_BINDIR}")
+    endif()
+    karvo_quote_exec("${_bindir}/karvo" KARVO_SERVICE_EXEC)
+    # Backslashes in a desktop entry's value are escaped once more.
+    string(REPLACE "\\" "\\\\" KARVO_EXEC "${KARVO_SERVICE_EXEC}")
+endif()
+
+configure_file("${KARVO_SOURCE_DIR}/app.karvo.Karvo.desktop.in"
+               "${KARVO_WORK_DIR}/app.karvo.Karvo.desktop" @ONLY)
+configure_file("${KARVO_SOURCE_DIR}/app.karvo.Karvo.service.in"
+               "${KARVO_WORK_DIR}/app.karvo.Karvo.service" @ONLY)
+file(INSTALL "${KARVO_WORK_DIR}/app.karvo.Karvo.desktop"
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/${KARVO_DATADIR}/applications")
+file(INSTALL "${KARVO_WORK_DIR}/app.karvo.Karvo.service"
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/${KARVO_DATADIR}/dbus-1/services")

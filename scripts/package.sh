@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Builds Karvo's packages into dist/ (or $KARVO_DIST_DIR), from a release build in
+# build-package/ (or $KARVO_PACKAGE_BUILD_DIR) that both kinds share:
+#
+#   scripts/package.sh deb      the Debian package, installing into /usr, without the
+#                               self-updater (the package manager updates it)
+#   scripts/package.sh release  the archive for a per-user prefix such as ~/.local, the
+#                               updater's feed beside it, the feed's Ed25519 signature
+#                               (feed.json.sig) and the store screenshots
+#
+# The release feed is signed with the secret key in $KARVO_FEED_SECRET_KEY (base64), or in the
+# file named by $KARVO_FEED_SECRET_KEY_FILE, which must lie outside the repository. A key pair:
+# build/src/update/karvo-feed keygen <secret key file> <public key file>.
+# The screenshots come from the e2e run (scripts/test.sh) in $KARVO_BUILD_DIR (build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd -P)
+mode=${1:-}
+dist=${KARVO_DIST_DIR:-dist}
+work=${KARVO_PACKAGE_BUILD_DIR:-build-package}
+mkdir -p "$dist"
+dist=$(cd "$dist" && pwd -P)
+
+fail() {
+    echo "package.sh: $*" >&2
+    exit 1
+}
+
+configure_and_build() { # <build dir> <cmake options>...
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVO_BUILD_TESTS=OFF \
+        -DKARVO_BUILD_BENCH=OFF "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+version_of() { # <build dir>
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+case $mode in
+deb)
+    dir=$work
+    configure_and_build "$dir" -DCMAKE_INSTALL_PREFIX=/usr -DKARVO_SELF_UPDATE=OFF \
+        -DKARVO_RELOCATABLE=OFF
+    (cd "$dir" && cpack -G DEB -B "$dist/.cpack" >/dev/null) ||
+        fail "cpack failed; its log: $dist/.cpack/_CPack_Packages"
+    deb=$(find "$dist/.cpack" -maxdepth 1 -name 'karvo_*.deb' -newer "$dir/CMakeCache.txt" | head -n1)
+    [[ -n "$deb" ]] || fail "cpack made no package"
+    mv -f "$deb" "$dist/"
+    rm -rf "$dist/.cpack"
+    echo "$dist/$(basename "$deb")"
+    ;;
+release)
+    # The key first: a release that cannot be signed is not built.
+    if [[ -z "${KARVO_FEED_SECRET_KEY:-}" ]]; then
+        key=${KARVO_FEED_SECRET_KEY_FILE:-}
+        [[ -n "$key" ]] || fail "no signing key: set KARVO_FEED_SECRET_KEY or KARVO_FEED_SECRET_KEY_FILE"
+        [[ -r "$key" ]] || fail "cannot read the signing key $key"
+        case "$(realpath "$key")/" in
+        "$root"/*) fail "the signing key $key lies inside the repository; keep it outside" ;;
+        esac
+    fi
+    shots=${KARVO_BUILD_DIR:-build}/screenshots
+    for shot in selection.png editor.png; do
+        [[ -f "$shots/$shot" ]] || fail "no $shots/$shot: run scripts/test.sh first, whose e2e run takes the screenshots"
+    done
+
+    dir=$work
+    configure_and_build "$dir" -DCMAKE_INSTALL_PREFIX=/usr/local -DKARVO_SELF_UPDATE=ON \
+        -DKARVO_RELOCATABLE=ON
+    version=$(version_of "$dir")
+    url=$(sed -n 's/^KARVO_RELEASE_URL:STRING=//p' "$dir/CMakeCache.txt")
+    name=karvo-$version-linux-$(uname -m)
+    stage=$(mktemp -d)
+    trap 'rm -rf "$stage"' EXIT
+    cmake --install "$dir" --prefix "$stage/$name" --strip >/dev/null
+    # Files only: unpacking into ~/.local must leave the modes of its folders alone. Owned by
+    # whoever unpacks it; the same tree gives the same bytes.
+    (cd "$stage/$name" && find . -type f | sort) |
+        tar --no-recursion --owner=0 --group=0 --numeric-owner \
+            --mtime="@$(git log -1 --format=%ct 2>/dev/null || echo 0)" \
+            -C "$stage/$name" -czf "$dist/$name.tar.gz" -T -
+
+    feedtool=$dir/src/update/karvo-feed
+    build=${KARVO_BUILD_ID:-$(git describe --always --dirty 2>/dev/null || echo unknown)}
+    "$feedtool" notes "$stage/$name/share/metainfo/app.karvo.Karvo.metainfo.xml" "$version" \
+        >"$stage/notes.txt"
+    "$feedtool" write "$dist/$name.tar.gz" "$url/$name.tar.gz" "$version" "$build" \
+        "$stage/notes.txt" >"$dist/feed.json"
+    rm -f "$dist/feed.json.sig"
+    "$feedtool" sign "$dist/feed.json" "$dist/feed.json.sig"
+    mkdir -p "$dist/screenshots"
+    cp "$shots/selection.png" "$shots/editor.png" "$dist/screenshots/"
+    echo "$dist/$name.tar.gz"
+    echo "$dist/feed.json"
+    echo "$dist/feed.json.sig"
+    ;;
+*)
+    echo "usage: scripts/package.sh deb|release" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Installs Karvo the ways a user can and checks each result: `cmake --install` into a staging
+# root and into a plain prefix (files, validators, man page, completions, D-Bus activation of a
+# desktop action), the Debian package (contents, lintian, unpacked binary) and the release
+# archive (signed feed, unpacked into a per-user prefix). Needs the build of scripts/build.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${KARVO_BUILD_DIR:-build}
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "test-install: FAILED: $*" >&2
+    exit 1
+}
+step() { echo "test-install: $*"; }
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ -n "$version" ]] || fail "no configured build in $build"
+id=app.karvo.Karvo
+icon_sizes=(16 22 24 32 48 64 128 256 512)
+
+installed_files() { # <prefix> <zsh completion folder>
+    local p=$1
+    echo "$p/bin/karvo"
+    echo "$p/share/applications/$id.desktop"
+    echo "$p/share/metainfo/$id.metainfo.xml"
+    echo "$p/share/dbus-1/services/$id.service"
+    echo "$p/share/icons/hicolor/scalable/apps/$id.svg"
+    echo "$p/share/icons/hicolor/symbolic/apps/$id-symbolic.svg"
+    for s in "${icon_sizes[@]}"; do echo "$p/share/icons/hicolor/${s}x$s/apps/$id.png"; done
+    echo "$p/share/man/man1/karvo.1.gz"
+    echo "$p/share/bash-completion/completions/karvo"
+    echo "$p/$2/_karvo"
+    echo "$p/share/fish/vendor_completions.d/karvo.fish"
+}
+
+check_files() { # <prefix> <zsh completion folder>
+    local f
+    while read -r f; do
+        [[ -f "$f" ]] || fail "missing $f"
+    done < <(installed_files "$@")
+    for s in "${icon_sizes[@]}"; do
+        file -b "$1/share/icons/hicolor/${s}x$s/apps/$id.png" | grep -q "PNG image data, $s x $s," ||
+            fail "the ${s}px icon is not a ${s}x$s PNG"
+    done
+}
+
+# desktop-file-validate before 0.27 knows the desktop entry format up to 1.4, which lacks
+# SingleMainWindow (1.5): that one complaint of an older validator is not ours.
+validate_desktop() { # <file>
+    local out
+    out=$(desktop-file-validate "$1" 2>&1) && return 0
+    if desktop-file-validate --help 2>&1 | grep -q 'specification 1\.[0-4]\b'; then
+        out=$(grep -v 'key "SingleMainWindow" in group "Desktop Entry"' <<<"$out" || true)
+    fi
+    if grep -q 'error:' <<<"$out"; then
+        echo "$out" >&2
+        fail "desktop-file-validate rejects $1"
+    fi
+}
+
+check_launchers() { # <prefix> <expected Exec>
+    local desktop=$1/share/applications/$id.desktop
+    validate_desktop "$desktop"
+    grep -qx "Exec=$2" "$desktop" || fail "$desktop does not run $2: $(grep '^Exec=' "$desktop" | head -n1)"
+    for mode in normal image text; do
+        grep -qx "Exec=$2 capture --mode $mode" "$desktop" || fail "no action runs capture --mode $mode"
+    done
+    for name in "Start Capture" "Capture Image" "Capture Text"; do
+        grep -qx "Name=$name" "$desktop" || fail "no action named $name"
+    done
+    appstreamcli validate --no-net "$1/share/metainfo/$id.metainfo.xml" >"$tmp/appstream.log" 2>&1 ||
+        { cat "$tmp/appstream.log" >&2; fail "appstreamcli rejects the metadata"; }
+    grep -q "<release version=\"$version\"" "$1/share/metainfo/$id.metainfo.xml" ||
+        fail "the metadata's releases lack $version"
+}
+
+check_binary() { # <karvo binary>
+    local out
+    out=$(env -i PATH=/usr/bin:/bin "$1" --version) || fail "$1 --version failed"
+    [[ "$out" == "karvo $version" ]] || fail "$1 --version said: $out"
+}
+
+check_man() { # <page>
+    local err
+    err=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >"$tmp/man.txt") || fail "man -l $1 failed: $err"
+    [[ -z "$err" ]] || fail "man warns about $1: $err"
+    grep -q 'capture \[--mode mode\]' "$tmp/man.txt" || fail "the man page lacks the capture command"
+}
+
+check_completions() { # <prefix> <zsh completion folder>
+    local p=$1 out
+    out=$(bash -c 'source "$1"; COMP_WORDS=(karvo capture --mode ""); COMP_CWORD=3; _karvo
+                   echo "${COMPREPLY[*]}"' _ "$p/share/bash-completion/completions/karvo") ||
+        fail "the bash completion does not load"
+    [[ "$out" == "normal image text" ]] || fail "bash completes --mode with: $out"
+    out=$(zsh -f -c 'fpath=("$1" $fpath); autoload -Uz compinit; compinit -u -d "$2"
+                     print -r -- $_comps[karvo]' _ "$p/$2" "$tmp/zcompdump") ||
+        fail "the zsh completion does not load"
+    [[ "$out" == "_karvo" ]] || fail "zsh does not pick up _karvo: $out"
+    out=$(fish --no-config -c 'source $argv[1]; complete -C "karvo capture --mode "' \
+        "$p/share/fish/vendor_completions.d/karvo.fish") || fail "the fish completion does not load"
+    for mode in normal image text; do
+        grep -q "^$mode"$'\t' <<<"$out" || fail "fish does not complete --mode $mode: $out"
+    done
+}
+
+# -- cmake --install into a staging root, as a distribution would
+step "cmake --install into DESTDIR"
+DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr/local >/dev/null
+p=$tmp/root/usr/local
+check_files "$p" share/zsh/site-functions
+grep -rlF "$tmp" "$p" && fail "installed files name the staging root"
+check_launchers "$p" /usr/local/bin/karvo
+grep -qx "Exec=/usr/local/bin/karvo" "$p/share/dbus-1/services/$id.service" ||
+    fail "the D-Bus service does not run /usr/local/bin/karvo"
+check_binary "$p/bin/karvo"
+check_man "$p/share/man/man1/karvo.1.gz"
+check_completions "$p" share/zsh/site-functions
+
+# -- cmake --install --prefix elsewhere, and a launcher's D-Bus activation of a desktop action
+step "cmake --install --prefix, D-Bus activation"
+p=$tmp/prefix
+cmake --install "$build" --prefix "$p" >/dev/null
+check_files "$p" share/zsh/site-functions
+check_launchers "$p" "$p/bin/karvo"
+if command -v Xvfb >/dev/null && command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null; then
+    mkdir -m 700 "$tmp/run" "$tmp/home" "$tmp/dump"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
+    [[ -s "$tmp/display" ]] || fail "Xvfb did not start"
+    cat >"$tmp/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$tmp/run</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$p/share/dbus-1/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    # What the bus starts inherits the bus's environment.
+    env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
+        DISPLAY=":$(cat "$tmp/display")" KARVO_TEST_DUMP_DIR="$tmp/dump" \
+        dbus-daemon --config-file="$tmp/bus.conf" --nofork --print-address=4 4>"$tmp/address" \
+        >"$tmp/bus.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [[ -s "$tmp/address" ]] && break; sleep 0.1; done
+    [[ -s "$tmp/address" ]] || fail "dbus-daemon did not start"
+    session=(env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
+        DISPLAY=":$(cat "$tmp/display")" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/address")")
+    "${session[@]}" gdbus call --session --dest "$id" --object-path /app/karvo/Karvo \
+        --method org.freedesktop.Application.ActivateAction capture-image '[]' '{}' >/dev/null ||
+        { cat "$tmp/bus.log" >&2; fail "activating the capture-image action failed"; }
+    # The capture froze the screen: the instance the bus started runs it.
+    for _ in $(seq 100); do [[ -n "$(ls "$tmp/dump")" ]] && break; sleep 0.1; done
+    [[ -n "$(ls "$tmp/dump")" ]] || { cat "$tmp/bus.log" >&2; fail "the activated instance started no capture"; }
+    "${session[@]}" "$p/bin/karvo" quit || fail "karvo quit failed"
+    for _ in $(seq 100); do
+        "${session[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.NameHasOwner "$id" | grep -q false && break
+        sleep 0.1
+    done
+else
+    step "SKIPPED the D-Bus activation check: Xvfb, dbus-daemon or gdbus is missing"
+fi
+
+# -- the Debian package
+step "Debian package"
+export KARVO_PACKAGE_BUILD_DIR=$build/package KARVO_DIST_DIR=$tmp/dist
+scripts/package.sh deb >"$tmp/package-deb.log" 2>&1 || { tail -n 30 "$tmp/package-deb.log" >&2; fail "scripts/package.sh deb"; }
+deb=$(ls "$tmp"/dist/karvo_"$version"_*.deb)
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$tmp/deb-files"
+while read -r f; do
+    grep -qxF "${f#"$tmp/deb"}" "$tmp/deb-files" || fail "the package lacks ${f#"$tmp/deb"}"
+done < <(installed_files "$tmp/deb/usr" share/zsh/vendor-completions)
+depends=$(dpkg-deb -f "$deb" Depends)
+for need in tesseract-ocr-eng libqt6widgets6 libxcb-shm0; do
+    grep -q "\b$need\b" <<<"$depends" || fail "the package does not depend on $need: $depends"
+done
+[[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "the package names no maintainer"
+lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian reports errors"; }
+dpkg-deb -x "$deb" "$tmp/debroot"
+check_binary "$tmp/debroot/usr/bin/karvo"
+check_launchers "$tmp/debroot/usr" /usr/bin/karvo
+
+# -- the release archive, its feed and signature, with throw-away keys
+step "release archive"
+feedtool=$build/src/update/karvo-feed
+unset KARVO_FEED_SECRET_KEY
+"$feedtool" keygen "$tmp/release.key" "$tmp/release.pub"
+"$feedtool" keygen "$tmp/other.key" "$tmp/other.pub"
+KARVO_FEED_SECRET_KEY_FILE=$tmp/release.key scripts/package.sh release >"$tmp/package-release.log" 2>&1 ||
+    { tail -n 30 "$tmp/package-release.log" >&2; fail "scripts/package.sh release"; }
+archive=$(ls "$tmp"/dist/karvo-"$version"-linux-*.tar.gz)
+[[ -f "$tmp/dist/screenshots/editor.png" && -f "$tmp/dist/screenshots/selection.png" ]] ||
+    fail "the release lacks the screenshots"
+"$feedtool" verify "$tmp/dist/feed.json" "$tmp/dist/feed.json.sig" "$tmp/release.pub" "$archive" >/dev/null ||
+    fail "the feed does not verify with the release key"
+"$feedtool" verify "$tmp/dist/feed.json" "$tmp/dist/feed.json.sig" "$tmp/other.pub" "$archive" 2>/dev/null &&
+    fail "the feed verifies with another key"
+sed 's/"size": /"size": 1/' "$tmp/dist/feed.json" >"$tmp/tampered.json"
+"$feedtool" verify "$tmp/tampered.json" "$tmp/dist/feed.json.sig" "$tmp/release.pub" 2>/dev/null &&
+    fail "a changed feed verifies"
+KARVO_FEED_SECRET_KEY_FILE=$PWD/scripts/test-install.sh scripts/package.sh release >/dev/null 2>"$tmp/refused" &&
+    fail "package.sh signs with a key file inside the repository"
+grep -q "inside the repository" "$tmp/refused" || fail "package.sh did not say why it refused the key: $(cat "$tmp/refused")"
+tar -tzf "$archive" | grep -q '/$' && fail "the archive holds folders, whose modes would change ~/.local's"
+mkdir -p "$tmp/user/.local"
+tar -xzf "$archive" -C "$tmp/user/.local"
+p=$tmp/user/.local
+check_files "$p" share/zsh/site-functions
+check_binary "$p/bin/karvo"
+check_launchers "$p" karvo
+grep -rlF -e "$tmp" -e /usr/local "$p/share/applications" "$p/share/dbus-1" && fail "the archive names a prefix"
+step "all passed"
