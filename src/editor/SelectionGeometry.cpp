@@ -130,10 +130,10 @@ QString sizeLabelText(const QRectF& selection, double scale) {
 }
 
 QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds,
-                        bool isToolbarAtTop) {
+                        const std::optional<ToolbarPlacement>& toolbar) {
     const double bw = box.width(), bh = box.height();
     const QPointF inside(minX(r) + 4, maxY(r) - bh - 4);
-    if (isToolbarAtTop) {
+    if (toolbar && toolbar->isAtTop) {
         // Beside the selection, tops aligned.
         if (bw + 8 < minX(r))
             return {minX(r) - bw - 8, maxY(r) - bh};
@@ -144,8 +144,10 @@ QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds
     // The room test uses 8 points while the label sits 12 above the selection.
     if (maxY(r) + 8 + bh < bounds.height())
         return {minX(r), maxY(r) + 12};
-    if (minY(r) - 8 - bh > 0)
-        return {minX(r), minY(r) - bh - 8};
+    // Below, unless the toolbar hangs there too and would hide it.
+    const QPointF below(minX(r), minY(r) - bh - 8);
+    if (minY(r) - 8 - bh > 0 && !(toolbar && QRectF(below, box).intersects(toolbar->frame)))
+        return below;
     return inside;
 }
 

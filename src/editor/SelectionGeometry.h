@@ -49,18 +49,18 @@ QRectF resizedRect(ResizeHandle handle, const QRectF& start, double dx, double d
 // "400 × 200": the selection's size in pixels at `scale`, truncated.
 QString sizeLabelText(const QRectF& selection, double scale);
 
-// Origin (lower-left corner) of the size label's box of size `box` in a view of size `bounds`.
-// With the toolbar above the selection the label goes beside it, else above, else below, else
-// inside the selection's top-left corner.
-QPointF sizeLabelOrigin(const QRectF& selection, const QSizeF& box, const QSizeF& bounds,
-                        bool isToolbarAtTop);
-
 struct ToolbarPlacement {
     QRectF frame;
     bool isAtTop = false;
 
     friend bool operator==(const ToolbarPlacement&, const ToolbarPlacement&) = default;
 };
+
+// Origin (lower-left corner) of the size label's box of size `box` in a view of size `bounds`.
+// With the toolbar above the selection the label goes beside it, else above, else below where
+// the toolbar (when there is one) leaves room, else inside the selection's top-left corner.
+QPointF sizeLabelOrigin(const QRectF& selection, const QSizeF& box, const QSizeF& bounds,
+                        const std::optional<ToolbarPlacement>& toolbar);
 
 // Below the selection when it fits, else above it, else inside just above its bottom side;
 // then kept toolbarMargin inside the view (the left edge wins for a toolbar wider than it).

@@ -113,8 +113,8 @@ std::optional<SelectionPainter::SizeLabel> SelectionPainter::sizeLabel() const {
     }
     const QSizeF textSize = labelTextSize_;
     const QSizeF box(textSize.width() + 12, textSize.height() + 6);
-    const QPointF origin = selection::sizeLabelOrigin(*selection_, box, QSizeF(viewSize_),
-                                                      toolbar_ && toolbar_->isAtTop);
+    const QPointF origin =
+        selection::sizeLabelOrigin(*selection_, box, QSizeF(viewSize_), toolbar_);
     label.box = QRectF(origin, box);
     label.textRect = QRectF(origin + QPointF(6, 3), textSize);
     return label;

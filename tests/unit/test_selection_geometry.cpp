@@ -138,7 +138,7 @@ namespace {
 struct LabelCase {
     const char* what;
     QRectF selection;
-    bool toolbarAtTop;
+    std::optional<ToolbarPlacement> toolbar;
     QPointF expected;
 };
 
@@ -147,23 +147,43 @@ struct LabelCase {
 TEST(SelectionSizeLabel, PlacementInEveryBranch) {
     const QSizeF bounds(1000, 800);
     const QSizeF box(80, 20); // bw + 8 = 88, 8 + bh = 28
+    const std::optional<ToolbarPlacement> none;
+    // Only the beside branch reads it, not the frame.
+    const ToolbarPlacement atTop{{0, 0, 420, 48}, true};
+    const auto placed = [&](QRectF selection) {
+        return placeToolbar(selection, defaultToolbarSize, bounds);
+    };
     const LabelCase cases[] = {
-        // Toolbar below (or none): above the selection, 12 points up, at its left edge.
-        {"room above", {100, 100, 200, 100}, false, {100, 212}},
-        {"no room above, room below", {100, 700, 200, 80}, false, {100, 672}},
+        // No toolbar: above the selection, 12 points up, at its left edge.
+        {"room above", {100, 100, 200, 100}, none, {100, 212}},
+        {"no room above, room below", {100, 700, 200, 80}, none, {100, 672}},
         // The room test is strict: exactly touching the top edge does not fit.
-        {"exactly no room above", {100, 700, 200, 72}, false, {100, 672}},
-        {"just room above", {100, 700, 200, 71.9}, false, {100, 783.9}},
-        {"no room above or below", {0, 0, 1000, 800}, false, {4, 776}},
-        {"exactly no room below", {100, 28, 200, 772}, false, {104, 776}},
+        {"exactly no room above", {100, 700, 200, 72}, none, {100, 672}},
+        {"just room above", {100, 700, 200, 71.9}, none, {100, 783.9}},
+        {"no room above or below", {0, 0, 1000, 800}, none, {4, 776}},
+        {"exactly no room below", {100, 28, 200, 772}, none, {104, 776}},
+        // Toolbar below the selection.
+        {"toolbar below, room above",
+         {100, 100, 200, 100},
+         placed({100, 100, 200, 100}),
+         {100, 212}},
+        // The toolbar takes the place below: the label goes inside rather than under it.
+        {"touching the top, toolbar below",
+         {100, 700, 200, 100},
+         placed({100, 700, 200, 100}),
+         {104, 776}},
+        {"touching the top, toolbar below and clear of the label's place",
+         {0, 700, 1000, 100},
+         placed({0, 700, 1000, 100}),
+         {0, 672}},
         // Toolbar above: beside the selection, tops aligned.
-        {"toolbar at top, room left", {200, 100, 300, 100}, true, {112, 180}},
-        {"toolbar at top, exactly no room left", {88, 100, 300, 100}, true, {396, 180}},
-        {"toolbar at top, room right only", {50, 100, 300, 100}, true, {358, 180}},
-        {"toolbar at top, no room either side", {50, 100, 900, 100}, true, {54, 176}},
+        {"toolbar at top, room left", {200, 100, 300, 100}, atTop, {112, 180}},
+        {"toolbar at top, exactly no room left", {88, 100, 300, 100}, atTop, {396, 180}},
+        {"toolbar at top, room right only", {50, 100, 300, 100}, atTop, {358, 180}},
+        {"toolbar at top, no room either side", {50, 100, 900, 100}, atTop, {54, 176}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sizeLabelOrigin(c.selection, box, bounds, c.toolbarAtTop), c.expected) << c.what;
+        EXPECT_EQ(sizeLabelOrigin(c.selection, box, bounds, c.toolbar), c.expected) << c.what;
 }
 
 namespace {

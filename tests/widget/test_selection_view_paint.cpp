@@ -1,5 +1,6 @@
 // What the selection editor paints, rendered into images at scale 2 and read back: the frozen
 // image one to one, the veil, the border per mode, the corner marks and the size label.
+#include "core/Geometry.h"
 #include "editor/SelectionOverlayView.h"
 #include "support/ManualScheduler.h"
 #include "support/SelectionTestSupport.h"
@@ -185,6 +186,19 @@ TEST_F(SelectionPaintTest, SizeLabelGoesBesideWhenTheToolbarIsAbove) {
     ASSERT_TRUE(label);
     EXPECT_DOUBLE_EQ(label->box.right(), 200 - 8);
     EXPECT_DOUBLE_EQ(label->box.bottom(), 120); // y up: the box's top is at maxY
+}
+
+TEST_F(SelectionPaintTest, SizeLabelGoesInsideWhenTheToolbarTakesThePlaceBelow) {
+    makeView();
+    finalizeSelection({100, 200, 200, 100}); // touching the top of the screen
+    ASSERT_NE(view->toolbar(), nullptr);
+    const auto label = view->selectionPainter().sizeLabel();
+    ASSERT_TRUE(label);
+    const QRectF toolbar = geom::rectFromWidget(QRectF(view->toolbar()->geometry()), kHeight);
+    EXPECT_FALSE(label->box.intersects(toolbar));
+    // 4 points in from the selection's top-left corner; y up, so the box's top is bottom().
+    EXPECT_DOUBLE_EQ(label->box.left(), 104);
+    EXPECT_DOUBLE_EQ(label->box.bottom(), 296);
 }
 
 } // namespace
