@@ -4,8 +4,8 @@
 #include "editor/AnnotationColors.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -310,9 +310,47 @@ TextAnnotation::TextAnnotation(const QPointF& topLeft, const QColor& c, const QS
     text = t;
 }
 
+namespace {
+
+// Lays the text out as the text box shows it while it is typed: each paragraph wrapped at the
+// box's width, between words or, for a longer word, anywhere, the lines stacked with their
+// leading. Draws it with the painter's pen when one is given (y down, from the top left),
+// collects the lines when asked, and returns the block's size.
+QSizeF layOutText(const QString& text, const QFont& font, QPainter* painter = nullptr,
+                  QStringList* lines = nullptr) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    double height = 0, width = 0;
+    for (const QString& paragraph : text.split(u'\n')) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(TextAnnotation::wrapWidth);
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            width = std::max(width, line.naturalTextWidth());
+            if (lines)
+                lines->push_back(paragraph.mid(line.textStart(), line.textLength()));
+        }
+        layout.endLayout();
+        if (painter)
+            layout.draw(painter, QPointF(0, 0));
+    }
+    return QSizeF(width, height);
+}
+
+} // namespace
+
 QSizeF TextAnnotation::blockSize() const {
-    // Unbounded layout: only the text's own line breaks start new lines.
-    return QFontMetricsF(annotationFont(fontSize)).size(0, text);
+    return layOutText(text, annotationFont(fontSize));
+}
+
+QStringList TextAnnotation::lines() const {
+    QStringList lines;
+    layOutText(text, annotationFont(fontSize), nullptr, &lines);
+    return lines;
 }
 
 QRectF TextAnnotation::block() const {
@@ -324,16 +362,12 @@ void TextAnnotation::draw(QPainter& painter) const {
     if (text.isEmpty())
         return;
     painter.save();
-    const QFont font = annotationFont(fontSize);
-    const QSizeF size = QFontMetricsF(font).size(0, text);
     painter.save();
     // Glyphs need y down: unflip around the block's top-left corner.
     painter.translate(startPoint);
     painter.scale(1, -1);
-    painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(QRectF(QPointF(0, 0), size), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                     text);
+    const QSizeF size = layOutText(text, annotationFont(fontSize), &painter);
     painter.restore();
     if (isSelected) {
         const Corners c = cornersOf(

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVarLengthArray>
 
@@ -110,8 +111,10 @@ struct RectangleAnnotation final : AnnotationBase {
 };
 
 // startPoint is the top-left corner of the text block, which hangs down from it; endPoint only
-// travels along with it.
+// travels along with it. The text wraps at wrapWidth, as in the box it is typed in.
 struct TextAnnotation final : AnnotationBase {
+    static constexpr double wrapWidth = 200.0;
+
     QString text;
     double fontSize = 16.0;
 
@@ -119,6 +122,8 @@ struct TextAnnotation final : AnnotationBase {
     TextAnnotation(const QPointF& topLeft, const QColor& c, const QString& t);
 
     QSizeF blockSize() const;
+    // The lines as drawn, top down: the paragraphs, each wrapped at wrapWidth.
+    QStringList lines() const;
     QRectF block() const; // y up: (x, y - h, w, h)
     void draw(QPainter& painter) const;
     bool hitTest(const QPointF& p, double tolerance) const;

@@ -46,7 +46,7 @@ public:
     // Tolerance of every hit test the editor makes.
     static constexpr double hitTolerance = 10.0;
     // The text box: 200 points wide (long text wraps there), 100 high, hanging from its corner.
-    static constexpr double textBoxWidth = 200.0;
+    static constexpr double textBoxWidth = TextAnnotation::wrapWidth;
     static constexpr double textBoxHeight = 100.0;
 
     // Not owned; without one, text input does nothing.

@@ -2,8 +2,14 @@
 
 #include "core/Geometry.h"
 
+#include <QApplication>
+#include <QBasicTimer>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QTimerEvent>
+
+#include <utility>
 
 namespace karvo {
 
@@ -11,11 +17,15 @@ namespace {
 
 class TextBoxEdit final : public QPlainTextEdit {
 public:
-    explicit TextBoxEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    TextBoxEdit(QWidget* parent, const QColor& color, CursorControl& cursor,
+                std::function<void()> onEscape)
+        : QPlainTextEdit(parent), color_(color), cursor_(cursor), onEscape_(std::move(onEscape)) {
         setFrameStyle(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        // As the committed text wraps.
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setBackgroundVisible(false);
         viewport()->setAutoFillBackground(false);
         setAutoFillBackground(false);
@@ -24,15 +34,104 @@ public:
                             Qt::ImhNoTextHandles);
         document()->setDocumentMargin(0);
         setFont(annotationFont(TextAnnotation().fontSize));
+        QPalette palette = this->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+            palette.setColor(role, color);
+        palette.setColor(QPalette::Base, Qt::transparent);
+        setPalette(palette);
+        // Qt inverts the pixels under its caret, which over a screenshot is any colour; the
+        // box draws its own.
+        caretWidth_ = std::max(1, style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+        setCursorWidth(0);
+        viewport()->setMouseTracking(true);
+        viewport()->installEventFilter(this);
+        connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { restartBlink(); });
     }
 
+    bool isCaretShown() const { return caretOn_ && hasFocus(); }
+
 protected:
-    // While the box has the focus every key is its own: Return breaks the line, Escape and
-    // the editor's letters and commands do not reach the editor.
+    // While the box has the focus every key is its own: Return breaks the line, the editor's
+    // letters and commands do not reach the editor. Escape ends the typing.
     void keyPressEvent(QKeyEvent* event) override {
-        QPlainTextEdit::keyPressEvent(event);
         event->accept();
+        if (event->key() == Qt::Key_Escape) {
+            if (onEscape_)
+                onEscape_();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+        restartBlink();
     }
+
+    void paintEvent(QPaintEvent* event) override {
+        QPlainTextEdit::paintEvent(event);
+        if (!isCaretShown())
+            return;
+        QPainter painter(viewport());
+        shownCaret_ = caretRect();
+        painter.fillRect(shownCaret_, color_);
+    }
+
+    void focusInEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusInEvent(event);
+        restartBlink();
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        QPlainTextEdit::focusOutEvent(event);
+        blink_.stop();
+        repaintCaret();
+    }
+
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != blink_.timerId()) {
+            QPlainTextEdit::timerEvent(event);
+            return;
+        }
+        caretOn_ = !caretOn_;
+        repaintCaret();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The editor sets the application's cursor, which hides the edit's own.
+        if (watched == viewport() &&
+            (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove))
+            cursor_.set(Qt::IBeamCursor);
+        return QPlainTextEdit::eventFilter(watched, event);
+    }
+
+private:
+    QRect caretRect() const {
+        const QRect r = cursorRect();
+        return QRect(r.left(), r.top(), caretWidth_, r.height());
+    }
+
+    // Where it was drawn last and where it goes now.
+    void repaintCaret() {
+        viewport()->update(shownCaret_);
+        viewport()->update(caretRect());
+        shownCaret_ = QRect();
+    }
+
+    // Shown at once after every key and move, then blinking at the platform's rate.
+    void restartBlink() {
+        caretOn_ = true;
+        const int flash = QApplication::cursorFlashTime();
+        if (flash >= 2 && hasFocus())
+            blink_.start(flash / 2, this);
+        else
+            blink_.stop();
+        repaintCaret();
+    }
+
+    QColor color_;
+    CursorControl& cursor_;
+    std::function<void()> onEscape_;
+    int caretWidth_ = 1;
+    bool caretOn_ = true;
+    QRect shownCaret_;
+    QBasicTimer blink_;
 };
 
 } // namespace
@@ -44,19 +143,16 @@ InPlaceTextBox::~InPlaceTextBox() {
 void InPlaceTextBox::open(const QPointF& topLeft, const QColor& color, const QString& text,
                           bool selectAll) {
     close();
-    auto* edit = new TextBoxEdit(&host_);
-    QPalette palette = edit->palette();
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
-        palette.setColor(role, color);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    edit->setPalette(palette);
+    auto* edit = new TextBoxEdit(&host_, color, cursor_, onEscape);
     edit->setPlainText(text);
     if (selectAll)
         edit->selectAll();
     else
         edit->moveCursor(QTextCursor::End);
-    edit->setGeometry(geom::rectToWidget(AnnotationEditing::textBoxFrame(topLeft), host_.height())
-                          .toAlignedRect());
+    // Exactly the wrap width wide, wherever the corner falls between pixels.
+    const QRectF frame =
+        geom::rectToWidget(AnnotationEditing::textBoxFrame(topLeft), host_.height());
+    edit->setGeometry(QRect(frame.topLeft().toPoint(), frame.size().toSize()));
     edit->show();
     edit->setFocus(Qt::OtherFocusReason);
     edit_ = edit;
@@ -70,10 +166,13 @@ void InPlaceTextBox::close() {
     if (!edit_)
         return;
     const bool hadFocus = edit_->hasFocus();
-    delete edit_.data();
+    // Closing may come from the box's own key handler: it goes once that has returned.
+    QPlainTextEdit* edit = edit_;
     edit_.clear();
+    edit->hide();
+    edit->deleteLater();
     // Keys go back to the editor.
-    if (hadFocus || !host_.focusWidget())
+    if (hadFocus || !host_.focusWidget() || host_.focusWidget() == edit)
         host_.setFocus(Qt::OtherFocusReason);
 }
 

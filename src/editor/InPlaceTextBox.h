@@ -1,20 +1,27 @@
 #pragma once
 
 #include "editor/AnnotationEditing.h"
+#include "platform/CursorControl.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
 
+#include <functional>
+
 namespace karvo {
 
 // The editor's text box as a widget: a frameless, transparent plain-text edit placed on the
-// host view at AnnotationEditing::textBoxFrame, in the annotation font, wrapping at its width.
+// host view at AnnotationEditing::textBoxFrame, in the annotation font, wrapping at its width,
+// its caret in the annotation colour and an I-beam pointer over it.
 class InPlaceTextBox final : public AnnotationTextBox {
 public:
-    explicit InPlaceTextBox(QWidget& host) : host_(host) {}
+    InPlaceTextBox(QWidget& host, CursorControl& cursor) : host_(host), cursor_(cursor) {}
     ~InPlaceTextBox() override;
     InPlaceTextBox(const InPlaceTextBox&) = delete;
     InPlaceTextBox& operator=(const InPlaceTextBox&) = delete;
+
+    // Escape in the box; the editor commits the text, which closes the box.
+    std::function<void()> onEscape;
 
     void open(const QPointF& topLeft, const QColor& color, const QString& text,
               bool selectAll) override;
@@ -26,6 +33,7 @@ public:
 
 private:
     QWidget& host_;
+    CursorControl& cursor_;
     QPointer<QPlainTextEdit> edit_;
 };
 

@@ -18,10 +18,16 @@ using Change = SelectionInteraction::Change;
 
 SelectionOverlayView::SelectionOverlayView(QWidget* parent, CursorControl& cursor,
                                            Scheduler& scheduler)
-    : QWidget(parent), cursor_(&cursor), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
-                                                      Fade(scheduler, this), Fade(scheduler, this)},
+    : QWidget(parent), cursor_(&cursor),
+      textBox_(*this, cursor), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
+                                            Fade(scheduler, this), Fade(scheduler, this)},
       dimmingFade_(scheduler, this) {
     editing_.setTextBox(&textBox_);
+    // Escape commits the text and closes the box; the next one cancels the capture.
+    textBox_.onEscape = [this] {
+        editing_.commitTextInput();
+        repaintAnnotationDamage();
+    };
     painter_.setFallbackScale(devicePixelRatioF());
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);

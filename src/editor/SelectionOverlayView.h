@@ -117,7 +117,7 @@ private:
     SelectionInteraction interaction_;
     SelectionPainter painter_;
     AnnotationEditing editing_;
-    InPlaceTextBox textBox_{*this};
+    InPlaceTextBox textBox_;
     AnnotationTool currentTool_ = AnnotationTool::none;
 
     std::optional<ResizeHandle> hoveredHandle_;

@@ -119,6 +119,63 @@ TEST_P(AnnotationTest, RectangleAndArrowAreBurntIntoTheCopiedSelection) {
     EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
 }
 
+// Text typed in the box and ended with Escape reaches the copy whole: wrapped at the box's 200
+// points as it was shown while typing, not one line cut off at the selection's edge. The first
+// Escape only ends the typing; the capture goes on to the copy.
+TEST_P(AnnotationTest, TypedTextReachesTheCopyWrappedAsInTheBox) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    const QRect region = regionOn(m, QSize(300, 200) * s);
+    const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
+    const QImage expected = x().grab(region).convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
+    for (const auto& monitor : monitors())
+        ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
+    karvo().clearDumps();
+    ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
+    usleep(100 * 1000);
+    ASSERT_TRUE(pressKey("t"));
+    ASSERT_TRUE(movePointer(at(20, 20)));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_TRUE(
+        xdotool({"type", "--delay", "5", "the quick brown fox jumps over the lazy dog again"}));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    RunResult png;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            png = xclip("image/png");
+            return png.exitCode == 0 && !png.out.empty();
+        },
+        5s, 50ms))
+        << png.err;
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), QSize(300, 200) * s);
+    ASSERT_EQ(expected.size(), pasted.size());
+    // The red glyphs' extent over the frozen screen, in the selection's points.
+    const QRgb red = qRgb(255, 59, 48);
+    QRect ink;
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            if ((pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) &&
+                maxChannelDifference(pasted.pixel(x, y), red) < 40)
+                ink |= QRect(x / s, y / s, 1, 1);
+    ASSERT_FALSE(ink.isEmpty()) << "no text in the copy";
+    EXPECT_GE(ink.left(), 19);
+    EXPECT_LE(ink.right(), 20 + 200) << "wider than the box";
+    EXPECT_GE(ink.top(), 19);
+    // About 450 points of text at 16: three lines or more, each about 19 points high.
+    EXPECT_GT(ink.height(), 2 * 19) << "not wrapped";
+    EXPECT_LT(ink.bottom(), 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, AnnotationTest, ::testing::ValuesIn(allDesktops()), desktopName);
 
 } // namespace

@@ -2,18 +2,24 @@
 // view at scale 2: drawing by drag, clamping to the selection, picking the topmost, moving
 // versus reshaping, the text box, colours, Delete, the export on copy, and repaints that leave
 // what a full repaint draws.
+#include "core/CrossCursor.h"
 #include "editor/AnnotationColors.h"
 #include "editor/SelectionOverlayView.h"
 #include "support/ManualScheduler.h"
 #include "support/SelectionTestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBackingStore>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -188,7 +194,6 @@ TEST_F(AnnotationViewTest, TypedTextIsTrimmedEditedAndRemovedWhenEmptied) {
     EXPECT_EQ(box->geometry(), QRect(at({150, 180}), QSize(200, 100)));
     QTest::keyClicks(box, QStringLiteral("  word "));
     QTest::keyClick(box, Qt::Key_Return);
-    QTest::keyClick(box, Qt::Key_Escape);
     // A tool letter is text here.
     QTest::keyClick(box, Qt::Key_V);
     EXPECT_EQ(box->toPlainText(), QStringLiteral("  word \nv"));
@@ -372,6 +377,121 @@ TEST_F(AnnotationViewTest, PartialRepaintsLeaveWhatAFullRepaintDraws) {
     release({235, 125});
     key(Qt::Key_Delete);
     expectMatch("deleted");
+}
+
+// The visual lines of the box as it shows them, each paragraph wrapped by its layout.
+QStringList boxLines(QPlainTextEdit* box) {
+    QStringList lines;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        box->document()->documentLayout()->blockBoundingRect(block); // lays the block out
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines << block.text().mid(layout->lineAt(i).textStart(),
+                                      layout->lineAt(i).textLength());
+    }
+    return lines;
+}
+
+TEST_F(AnnotationViewTest, EscapeInTheBoxCommitsAndASecondOneCancels) {
+    key(Qt::Key_T);
+    press({150, 180});
+    release({150, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, QStringLiteral("note"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(view->textInputView());
+    ASSERT_EQ(annotations().size(), 1u);
+    EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("note"));
+    EXPECT_TRUE(log.isEmpty()) << "the first Escape only ends the typing";
+    EXPECT_TRUE(view->hasFocus());
+
+    // Editing: Escape keeps the change, as a press outside does.
+    key(Qt::Key_V);
+    doubleClick({160, 172});
+    ASSERT_TRUE(view->textInputView());
+    QTest::keyClicks(view->textInputView(), QStringLiteral("changed"));
+    QTest::keyClick(view->textInputView(), Qt::Key_Escape);
+    EXPECT_FALSE(view->textInputView());
+    EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("changed"));
+
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(log, QStringList{QStringLiteral("cancel")});
+}
+
+TEST_F(AnnotationViewTest, TheCaretHasTheAnnotationColourAndThePointerIsAnIBeam) {
+    // No blinking: the caret shows whatever the clock.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restore = qScopeGuard([&] { QApplication::setCursorFlashTime(flashTime); });
+
+    view->toolbar()->onColorSelected(systemColor::blue);
+    key(Qt::Key_T);
+    press({150, 180});
+    release({150, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    ASSERT_TRUE(box->hasFocus());
+
+    // The caret after "ab", in device pixels of the view at scale 2.
+    const QRect caret = box->cursorRect();
+    const QPoint mid = box->viewport()->mapTo(view.get(), QPoint(caret.left(), caret.center().y()));
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(test::maxChannelDifference(shown.pixel(mid * 2), systemColor::blue.rgb()), 2)
+        << std::hex << shown.pixel(mid * 2);
+
+    QTest::mouseMove(box->viewport(), QPoint(40, 30));
+    EXPECT_EQ(cursor.last(), Qt::IBeamCursor);
+    QTest::mouseMove(view.get(), at({120, 130}));
+    EXPECT_EQ(cursor.last(), crossCursor().shape()) << "the text tool inside the selection";
+}
+
+// What was typed in the box is what the copy holds: the committed text keeps the box's line
+// breaks and is drawn whole, line under line, inside the selection.
+TEST_F(AnnotationViewTest, CommittedTextWrapsAsInTheBoxAndTheCopyHoldsAllOfIt) {
+    const QString typed =
+        QStringLiteral("The quick brown fox jumps over the lazy dog by the river bank");
+    key(Qt::Key_T);
+    const QPointF topLeft(101, 195);
+    press(topLeft);
+    release(topLeft);
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, typed);
+    const QStringList shownLines = boxLines(box);
+    ASSERT_GE(shownLines.size(), 3);
+    ASSERT_LE(shownLines.size(), 4); // the selection is 100 points high
+    double shownHeight = 0;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        shownHeight += box->document()->documentLayout()->blockBoundingRect(b).height();
+    const double lineHeight = shownHeight / shownLines.size();
+    QTest::keyClick(box, Qt::Key_Escape);
+
+    ASSERT_EQ(annotations().size(), 1u);
+    const TextAnnotation& text = *annotations()[0].as<TextAnnotation>();
+    EXPECT_EQ(text.lines(), shownLines);
+    EXPECT_LE(text.block().width(), TextAnnotation::wrapWidth);
+    EXPECT_GE(text.block().left(), kSelection.left());
+    EXPECT_NEAR(text.block().height(), shownHeight, 0.5);
+
+    key(Qt::Key_Return);
+    ASSERT_EQ(log, QStringList{QStringLiteral("copyAnnotated")});
+    const QImage image = exported.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(400, 200));
+    // Ink in every line's band, none below the last; rows and columns in device pixels.
+    const auto redRows = [&](double fromPoints, double toPoints) {
+        int red = 0;
+        const double top = kSelection.bottom() - topLeft.y();
+        for (int y = qRound((top + fromPoints) * 2); y < qRound((top + toPoints) * 2); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += y < image.height() &&
+                       test::maxChannelDifference(image.pixel(x, y), systemColor::red.rgb()) < 40;
+        return red;
+    };
+    for (int i = 0; i < shownLines.size(); ++i)
+        EXPECT_GT(redRows(i * lineHeight, (i + 1) * lineHeight), 20) << "line " << i;
+    EXPECT_EQ(redRows(shownLines.size() * lineHeight + 2, 200), 0);
 }
 
 } // namespace
