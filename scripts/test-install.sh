@@ -111,6 +111,71 @@ check_completions() { # <prefix> <zsh completion folder>
     done
 }
 
+# A launcher's D-Bus activation of a desktop action: a private X server and session bus that
+# knows the installed service; the bus starts Karvo, which runs the action.
+check_activation() { # <D-Bus service folder> <HOME> <name of this check>
+    local services=$1 home=$2 d=$tmp/activation-$3 bus_pid x_pid address
+    if ! command -v Xvfb >/dev/null || ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
+        step "SKIPPED the D-Bus activation check: Xvfb, dbus-daemon or gdbus is missing"
+        return
+    fi
+    mkdir -p -m 700 "$d" "$d/run" "$d/dump" "$home"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 &
+    x_pid=$!
+    pids+=("$x_pid")
+    for _ in $(seq 100); do [[ -s "$d/display" ]] && break; sleep 0.1; done
+    [[ -s "$d/display" ]] || fail "Xvfb did not start"
+    cat >"$d/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$d/run</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    local session=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$d/run"
+        DISPLAY=":$(cat "$d/display")")
+    # What the bus starts inherits the bus's environment.
+    "${session[@]}" KARVO_TEST_DUMP_DIR="$d/dump" dbus-daemon --config-file="$d/bus.conf" --nofork \
+        --print-address=4 4>"$d/address" >"$d/bus.log" 2>&1 &
+    bus_pid=$!
+    pids+=("$bus_pid")
+    for _ in $(seq 100); do [[ -s "$d/address" ]] && break; sleep 0.1; done
+    [[ -s "$d/address" ]] || fail "dbus-daemon did not start"
+    session+=(DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$d/address")")
+    "${session[@]}" gdbus call --session --dest "$id" --object-path /app/karvo/Karvo \
+        --method org.freedesktop.Application.ActivateAction capture-image '[]' '{}' >/dev/null ||
+        { cat "$d/bus.log" >&2; fail "activating the capture-image action failed ($3)"; }
+    # The frozen screen's dump: the instance the bus started runs the capture.
+    for _ in $(seq 100); do [[ -n "$(ls "$d/dump")" ]] && break; sleep 0.1; done
+    [[ -n "$(ls "$d/dump")" ]] || { cat "$d/bus.log" >&2; fail "the activated instance started no capture ($3)"; }
+    "${session[@]}" gdbus call --session --dest "$id" --object-path /app/karvo/Karvo \
+        --method org.freedesktop.Application.ActivateAction bogus '[]' '{}' >/dev/null 2>&1 &&
+        fail "the instance accepts an action it does not have"
+    "${session[@]}" gdbus call --session --dest "$id" --object-path /app/karvo/Karvo \
+        --method org.freedesktop.Application.Activate '{}' >/dev/null || fail "Activate failed ($3)"
+    local quit=${karvo_for_quit:?}
+    "${session[@]}" "$quit" quit || fail "karvo quit failed ($3)"
+    local gone=
+    for _ in $(seq 100); do
+        if "${session[@]}" gdbus call --session --dest org.freedesktop.DBus \
+            --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "$id" |
+            grep -q false; then
+            gone=1
+            break
+        fi
+        sleep 0.1
+    done
+    [[ -n "$gone" ]] || fail "the activated instance did not quit ($3)"
+    kill "$bus_pid" "$x_pid" 2>/dev/null || true
+    wait "$bus_pid" "$x_pid" 2>/dev/null || true
+}
+
 # -- cmake --install into a staging root, as a distribution would
 step "cmake --install into DESTDIR"
 DESTDIR="$tmp/root" cmake --install "$build" --prefix /usr/local >/dev/null
@@ -130,50 +195,7 @@ p=$tmp/prefix
 cmake --install "$build" --prefix "$p" >/dev/null
 check_files "$p" share/zsh/site-functions
 check_launchers "$p" "$p/bin/karvo"
-if command -v Xvfb >/dev/null && command -v dbus-daemon >/dev/null && command -v gdbus >/dev/null; then
-    mkdir -m 700 "$tmp/run" "$tmp/home" "$tmp/dump"
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.1; done
-    [[ -s "$tmp/display" ]] || fail "Xvfb did not start"
-    cat >"$tmp/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$tmp/run</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$p/share/dbus-1/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    # What the bus starts inherits the bus's environment.
-    env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" \
-        DISPLAY=":$(cat "$tmp/display")" KARVO_TEST_DUMP_DIR="$tmp/dump" \
-        dbus-daemon --config-file="$tmp/bus.conf" --nofork --print-address=4 4>"$tmp/address" \
-        >"$tmp/bus.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [[ -s "$tmp/address" ]] && break; sleep 0.1; done
-    [[ -s "$tmp/address" ]] || fail "dbus-daemon did not start"
-    session=(env -i PATH=/usr/bin:/bin HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run"
-        DISPLAY=":$(cat "$tmp/display")" DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$tmp/address")")
-    "${session[@]}" gdbus call --session --dest "$id" --object-path /app/karvo/Karvo \
-        --method org.freedesktop.Application.ActivateAction capture-image '[]' '{}' >/dev/null ||
-        { cat "$tmp/bus.log" >&2; fail "activating the capture-image action failed"; }
-    # The capture froze the screen: the instance the bus started runs it.
-    for _ in $(seq 100); do [[ -n "$(ls "$tmp/dump")" ]] && break; sleep 0.1; done
-    [[ -n "$(ls "$tmp/dump")" ]] || { cat "$tmp/bus.log" >&2; fail "the activated instance started no capture"; }
-    "${session[@]}" "$p/bin/karvo" quit || fail "karvo quit failed"
-    for _ in $(seq 100); do
-        "${session[@]}" gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.NameHasOwner "$id" | grep -q false && break
-        sleep 0.1
-    done
-else
-    step "SKIPPED the D-Bus activation check: Xvfb, dbus-daemon or gdbus is missing"
-fi
+karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/home" prefix
 
 # -- the Debian package
 step "Debian package"
@@ -222,5 +244,7 @@ p=$tmp/user/.local
 check_files "$p" share/zsh/site-functions
 check_binary "$p/bin/karvo"
 check_launchers "$p" karvo
+# The archive's D-Bus service starts ~/.local/bin/karvo of whoever's bus it is.
+karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/user" user
 grep -rlF -e "$tmp" -e /usr/local "$p/share/applications" "$p/share/dbus-1" && fail "the archive names a prefix"
 step "all passed"
