@@ -107,11 +107,15 @@ Application::Application() : services_(std::make_unique<Services>()) {
 
 Application::~Application() = default;
 
-bool Application::start(QString* error) {
-    server_ =
-        new InstanceServer([this](const std::string& line) { return handleRequest(line); }, this);
-    if (!server_->listen(error))
+bool Application::start(const std::string& socketPath, QString* error) {
+    server_ = new InstanceServer(
+        socketPath, [this](const std::string& line) { return handleRequest(line); }, this);
+    std::string why;
+    if (!server_->listen(&why)) {
+        if (error)
+            *error = QString::fromStdString(why);
         return false;
+    }
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
         if (!controller_->isCapturing())

@@ -19,7 +19,8 @@ public:
     Application();
     ~Application() override;
 
-    bool start(QString* error);
+    // Listens for forwarded requests on the socket at this path.
+    bool start(const std::string& socketPath, QString* error);
     void run(const Command& command);
     std::string handleRequest(const std::string& line);
 

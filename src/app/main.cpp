@@ -1,12 +1,16 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/InstanceFolder.h"
 #include "app/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace karvo;
@@ -18,9 +22,10 @@ bool hasGraphicalSession() {
     return display && *display;
 }
 
-int forward(const Command& command) {
+int forward(const std::string& socketPath, const Command& command) {
     std::string reply;
-    switch (forwardToRunningInstance(command.wireForm(), &reply)) {
+    std::string error;
+    switch (forwardToRunningInstance(socketPath, command.wireForm(), &reply, &error)) {
     case ForwardResult::delivered:
         if (reply != "ok") {
             std::fprintf(stderr, "karvo: the running instance refused the request: %s\n",
@@ -33,7 +38,7 @@ int forward(const Command& command) {
     case ForwardResult::failed:
         break;
     }
-    std::fprintf(stderr, "karvo: could not reach the running instance\n");
+    std::fprintf(stderr, "karvo: could not reach the running instance: %s\n", error.c_str());
     return 1;
 }
 
@@ -55,26 +60,40 @@ int main(int argc, char** argv) {
         break;
     }
 
+    const InstanceFolder folder = resolveInstanceFolder(currentFolderEnvironment());
+    if (!folder.notice.empty())
+        std::fprintf(stderr, "karvo: %s\n", folder.notice.c_str());
+    if (folder.path.empty())
+        return 1;
+    const std::string socketPath = instanceSocketPath(folder.path);
+
     // A running instance takes the request; this process builds no GUI for it.
-    if (const int rc = forward(command); rc >= 0)
+    if (const int rc = forward(socketPath, command); rc >= 0)
         return rc;
     if (command.kind == Command::Kind::quit) {
         std::fprintf(stderr, "karvo: no running instance to quit\n");
         return 1;
     }
 
-    InstanceLock lock;
-    if (!lock.tryAcquire()) {
-        // Another process is starting up as the instance: give it the request once it listens.
-        const bool acquired = lock.waitAndAcquire(5000);
-        if (!acquired || forward(command) < 0) {
-            if (!acquired) {
-                std::fprintf(stderr, "karvo: another instance is starting and did not answer\n");
-                return 1;
-            }
-        } else {
-            return 0;
+    InstanceLock lock(instanceLockPath(folder.path));
+    if (!lock.error().empty()) {
+        std::fprintf(stderr, "karvo: %s\n", lock.error().c_str());
+        return 1;
+    }
+    // Another process holding the lock is becoming the instance: hand it the request as soon
+    // as it listens. Should it die first, the lock comes free and this one takes over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!lock.tryAcquire()) {
+        if (const int rc = forward(socketPath, command); rc >= 0)
+            return rc;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr,
+                         "karvo: another karvo is starting and did not listen on %s within "
+                         "10 seconds\n",
+                         socketPath.c_str());
+            return 1;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     if (!hasGraphicalSession()) {
@@ -82,6 +101,11 @@ int main(int argc, char** argv) {
                              "X11 desktop (or Xwayland) to capture the screen.\n");
         return 1;
     }
+    // The toolkit would make a missing runtime folder, or use a shared one; later clients
+    // must still find the socket where this instance put it.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime && folder.path != runtime)
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.path));
     // Screen capture goes through X11; under Wayland that means Xwayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
 
@@ -92,8 +116,13 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     Application karvo;
+    // Ended by the session (logout, kill, Ctrl+C): the same clean exit as `karvo quit`. Set
+    // before listening, so that whoever sees the socket may also signal us.
+    Command quit;
+    quit.kind = Command::Kind::quit;
+    TerminationSignals onTermination([&karvo, quit] { karvo.run(quit); });
     QString error;
-    if (!karvo.start(&error)) {
+    if (!karvo.start(socketPath, &error)) {
         std::fprintf(stderr, "karvo: cannot listen for requests: %s\n", qPrintable(error));
         return 1;
     }
