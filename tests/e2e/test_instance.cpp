@@ -19,7 +19,18 @@
 namespace karvo::e2e {
 namespace {
 
-using InstanceTest = DesktopTest;
+class InstanceDesktopTest : public DesktopTest {
+protected:
+    // Escape reaches the capture once its overlay holds the keyboard.
+    void cancelCapture() {
+        EXPECT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 5s))
+            << "the overlay does not hold the keyboard";
+        EXPECT_TRUE(pressKey("Escape"));
+        EXPECT_TRUE(waitForNoOverlay());
+    }
+};
+
+using InstanceTest = InstanceDesktopTest;
 
 const char* socketName = "app.karvo.Karvo.socket";
 
@@ -110,8 +121,7 @@ TEST_P(InstanceTest, ParallelFirstStartsBothTakeEffect) {
         EXPECT_EQ(readFile(tag + forwarder + ".err"), "");
         EXPECT_TRUE(resident->running());
 
-        ASSERT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
+        cancelCapture();
         const RunResult quit = karvo().run({"quit"});
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
         EXPECT_EQ(resident->wait(5s), std::optional<int>(0));
@@ -155,8 +165,7 @@ TEST_P(InstanceTest, AFloodOfIdleConnectionsLeavesCaptureWorking) {
             EXPECT_EQ(capture.exitCode, 0) << capture.err;
         }
         EXPECT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
-        ASSERT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
+        cancelCapture();
         const RunResult quit = karvo().run({"quit"});
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
         EXPECT_EQ(karvo().instance()->wait(5s), std::optional<int>(0));
@@ -203,8 +212,7 @@ TEST_P(InstanceTest, AnUnusableRuntimeFolderIsNamedAndTheFallbackUsed) {
         EXPECT_NE(said.find(fallbackUsed), std::string::npos) << said;
         EXPECT_TRUE(exists(fallbackFolder(tempDir, geteuid()) + "/" + socketName));
 
-        ASSERT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
+        cancelCapture();
         const RunResult quit = runCommand({Karvo::binary(), "quit"}, env, desktop().dir());
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
         EXPECT_EQ(quit.err.find(notice), 0u) << quit.err;
@@ -219,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, InstanceTest, ::testing::Values(DesktopConfig
 // Another local user plants things in a folder both can write to, where Karvo's socket, lock
 // or fallback folder would be: none of it may take Karvo's requests, point its files
 // elsewhere or keep it from starting. Two users need root (setpriv).
-using TwoUserTest = DesktopTest;
+using TwoUserTest = InstanceDesktopTest;
 
 constexpr uid_t victim = 61001;
 constexpr uid_t other = 61002;
@@ -355,8 +363,7 @@ TEST_P(TwoUserTest, AnotherUsersSocketLockOrLinkNeitherTakesOverNorBlocks) {
         EXPECT_EQ(readFile(shared + impostorLog), "") << "a request went to the other user";
         EXPECT_FALSE(exists(shared + "/made-through-the-link"));
 
-        ASSERT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
+        cancelCapture();
         const RunResult quit =
             runCommand(as(victim, {Karvo::binary(), "quit"}), env, desktop().dir());
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
