@@ -100,10 +100,25 @@ check_completions() { # <prefix> <zsh completion folder>
                    echo "${COMPREPLY[*]}"' _ "$p/share/bash-completion/completions/karvo") ||
         fail "the bash completion does not load"
     [[ "$out" == "normal image text" ]] || fail "bash completes --mode with: $out"
-    out=$(zsh -f -c 'fpath=("$1" $fpath); autoload -Uz compinit; compinit -u -d "$2"
-                     print -r -- $_comps[karvo]' _ "$p/$2" "$tmp/zcompdump") ||
-        fail "the zsh completion does not load"
-    [[ "$out" == "_karvo" ]] || fail "zsh does not pick up _karvo: $out"
+    # zsh completes only in an interactive shell's line editor: one on a pseudo-terminal.
+    cat >"$tmp/zsh-complete" <<'ZSH'
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -d ${(q)2}"
+zpty -w -n z $'karvo capture --mode \t'
+out=
+deadline=$(( EPOCHSECONDS + 10 ))
+until [[ $out == *"open the editor"*"copy the recognized text"* ]] || (( EPOCHSECONDS > deadline )); do
+    zpty -r -t z chunk && out+=$chunk || sleep 0.05
+done
+zpty -d z
+print -r -- $out
+ZSH
+    out=$(zsh -f -c 'zmodload zsh/datetime; source "$0"' "$tmp/zsh-complete" "$p/$2" "$tmp/zcompdump") ||
+        fail "the zsh completion does not run"
+    for what in "open the editor" "copy the image at once" "copy the recognized text"; do
+        grep -qF "$what" <<<"$out" || fail "zsh does not complete --mode with $what: $out"
+    done
     out=$(fish --no-config -c 'source $argv[1]; complete -C "karvo capture --mode "' \
         "$p/share/fish/vendor_completions.d/karvo.fish") || fail "the fish completion does not load"
     for mode in normal image text; do

@@ -44,7 +44,8 @@ void DesktopActivation::ActivateAction(const QString& name, const QVariantList&,
                                        const QVariantMap&) {
     const std::optional<Command> command = commandForAction(name);
     if (!command) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Karvo has no action ") + name);
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Karvo has no action ") + name);
         return;
     }
     run_(*command);
@@ -52,7 +53,8 @@ void DesktopActivation::ActivateAction(const QString& name, const QVariantList&,
 
 void DesktopActivation::Open(const QStringList&, const QVariantMap&) {
     // The desktop file names no MIME types, so no launcher hands Karvo files to open.
-    sendErrorReply(QDBusError::NotSupported, QStringLiteral("Karvo opens no files"));
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::NotSupported, QStringLiteral("Karvo opens no files"));
 }
 
 } // namespace karvo
