@@ -9,7 +9,10 @@
 #     view (bench_mapwatch writes the request to the socket and waits for the MapNotify) and
 #     the instance's own view (KARVO_TRACE "first-overlay-shown");
 # (b) start of a forwarding `karvo capture` process -> first overlay mapped, at 3840x2160;
-# (c) RSS of the resident instance: idle, and with a capture open at 3840x2160.
+# (c) RSS of the resident instance: idle, and with a capture open at 3840x2160;
+# (d) a copy of the whole 3840x2160 screen in image mode, over a photo-like wallpaper: the
+#     mouse release (XTEST) -> every overlay unmapped, and -> image/png offered on the
+#     clipboard (XFixes owner change, then TARGETS).
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
 
@@ -148,6 +151,21 @@ PEAK_RSS=$(rss_mb "$KARVO_PID" VmHWM)
 end_capture
 cleanup
 
+# (d) release -> overlays gone and PNG offered, 3840x2160.
+start_server xvfb 3840x2160
+"$MAPWATCH" --wallpaper
+start_karvo
+unmapped=()
+offered=()
+for ((i = 0; i <= RUNS; i++)); do
+    out=$("$MAPWATCH" --socket "$SOCKET" --request "capture image" --drag 4,4,3835,2155)
+    sleep 0.3 # the toast and the encoder done
+    ((i == 0)) && continue
+    unmapped+=("$(value unmapped_ms <<<"$out")")
+    offered+=("$(value png_ms <<<"$out")")
+done
+cleanup
+
 # Two monitors, the right one at scale 2 (Xorg dummy; root only).
 TWO="(skipped: needs root and the Xorg dummy driver)"
 if [[ $(id -u) -eq 0 && -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]] && command -v Xorg >/dev/null; then
@@ -164,6 +182,7 @@ echo "|---|---|---|---|---|"
 printf '%s\n' "${ROWS[@]}"
 [[ -n $TWO ]] && echo "| (a) two monitors | $TWO | | | |"
 echo "| (b) forwarding \`karvo capture\` start -> first overlay, 3840x2160 | $(printf '%s\n' "${forward[@]}" | median) ($(printf '%s\n' "${forward[@]}" | range)) | | | forwarder exits after: $(printf '%s\n' "${fexit[@]}" | median) |"
+echo "| (d) copy of the whole 3840x2160 screen: release -> overlays unmapped | $(printf '%s\n' "${unmapped[@]}" | median) ($(printf '%s\n' "${unmapped[@]}" | range)) | | | release -> image/png offered: $(printf '%s\n' "${offered[@]}" | median) ($(printf '%s\n' "${offered[@]}" | range)) |"
 echo
 echo "| Memory of the resident instance (3840x2160) | MB |"
 echo "|---|---|"

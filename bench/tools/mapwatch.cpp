@@ -5,11 +5,19 @@
 //                                             running instance's socket, as a forwarder would
 //   mapwatch -- COMMAND [ARGS...]              start COMMAND (a forwarding `karvo capture`)
 //   --count N                                   also wait for the Nth overlay (one per monitor)
+//   --drag X0,Y0,X1,Y1                          then drag a selection over the first overlay with
+//                                               XTEST (root pixels) and time from the release
+//   mapwatch --wallpaper                        paint a photo-like root background (gradient
+//                                               with grain) for the encoder to work on, and exit
 //
 // Output, one "key value" per line: map_ms (request or process start to the first map),
-// with --count last_map_ms, and with a command exit_ms and exit_code of that process.
+// with --count last_map_ms, and with a command exit_ms and exit_code of that process. With
+// --drag: unmapped_ms (release to the last overlay unmapped) and png_ms (release to the
+// clipboard owned by a client that offers image/png).
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -66,9 +75,197 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w) {
 }
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: mapwatch --socket PATH [--request LINE] | mapwatch -- COMMAND...\n");
+    std::fprintf(stderr, "usage: mapwatch [--count N] [--drag X0,Y0,X1,Y1] (--socket PATH "
+                         "[--request LINE] | -- COMMAND...) | mapwatch --wallpaper\n");
     return 2;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
+void sync(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// A gradient with a little grain on every pixel, as a photo wallpaper: the encoder finds few
+// long matches in it, which is the slow case for a copy of the whole screen.
+int paintWallpaper(xcb_connection_t* c) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const int w = screen->width_in_pixels;
+    const int h = screen->height_in_pixels;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, pixmap, screen->root, static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(h));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    // Rows in requests well under the core protocol's limit.
+    const uint32_t maxBytes = xcb_get_maximum_request_length(c) * 4 - 64;
+    const int rowsPerPut = std::max(1, static_cast<int>(std::min<uint32_t>(maxBytes, 1u << 20) /
+                                                        (static_cast<uint32_t>(w) * 4)));
+    std::vector<uint32_t> rows;
+    uint32_t seed = 42;
+    for (int y0 = 0; y0 < h; y0 += rowsPerPut) {
+        const int n = std::min(rowsPerPut, h - y0);
+        rows.resize(static_cast<size_t>(w) * static_cast<size_t>(n));
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t grain = (seed >> 24) % 6;
+                const uint32_t r = 40 + static_cast<uint32_t>(x * 80 / w) + grain;
+                const uint32_t g = 70 + static_cast<uint32_t>((y0 + y) * 90 / h) + grain;
+                const uint32_t b = 150 + grain;
+                rows[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                    (r << 16) | (g << 8) | b;
+            }
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(w),
+                      static_cast<uint16_t>(n), 0, static_cast<int16_t>(y0), 0, screen->root_depth,
+                      static_cast<uint32_t>(rows.size() * 4),
+                      reinterpret_cast<const uint8_t*>(rows.data()));
+    }
+    xcb_change_window_attributes(c, screen->root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(c, 0, screen->root, 0, 0, 0, 0);
+    xcb_free_pixmap(c, pixmap);
+    xcb_free_gc(c, gc);
+    sync(c);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok ? 0 : 1;
+}
+
+void fake(xcb_connection_t* c, uint8_t type, uint8_t detail, xcb_window_t root, int x, int y) {
+    xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), 0);
+}
+
+// True when the clipboard's owner lists image/png among its targets.
+// Other events that arrive meanwhile go to `other`.
+bool offersPng(xcb_connection_t* c, xcb_window_t requestor, xcb_atom_t clipboard,
+               xcb_atom_t targets, xcb_atom_t png, double deadline,
+               const std::function<void(const xcb_generic_event_t*, double)>& other) {
+    const xcb_atom_t property = atom(c, "MAPWATCH_TARGETS");
+    xcb_convert_selection(c, requestor, clipboard, targets, property, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    while (nowMs() < deadline) {
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&pfd, 1, 1);
+            continue;
+        }
+        const bool notify = (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+        const bool answered =
+            notify && reinterpret_cast<xcb_selection_notify_event_t*>(e)->property != 0;
+        if (!notify)
+            other(e, nowMs());
+        std::free(e);
+        if (!notify)
+            continue;
+        if (!answered)
+            return false;
+        auto* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, requestor, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        bool found = false;
+        if (r && r->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            const int n = xcb_get_property_value_length(r) / 4;
+            found = std::find(atoms, atoms + n, png) != atoms + n;
+        }
+        std::free(r);
+        return found;
+    }
+    return false;
+}
+
+// Drags from (x0, y0) to (x1, y1) and times from the release to the overlays' unmap and to
+// image/png on the clipboard. `overlays` are the mapped overlay windows.
+int dragAndTime(xcb_connection_t* c, xcb_window_t root, std::vector<xcb_window_t> overlays, int x0,
+                int y0, int x1, int y1) {
+    const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
+    const xcb_atom_t targets = atom(c, "TARGETS");
+    const xcb_atom_t png = atom(c, "image/png");
+    const auto* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!fixes || !fixes->present) {
+        std::fprintf(stderr, "mapwatch: no XFIXES\n");
+        return 1;
+    }
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    const xcb_window_t requestor = xcb_generate_id(c);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, root, -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    xcb_xfixes_select_selection_input(c, requestor, clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    // The first overlay takes the focus a moment after its map, and the pointer with it; the
+    // figure starts at the release, so waiting here costs nothing.
+    for (const double until = nowMs() + 5000; nowMs() < until;) {
+        auto* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const bool ours =
+            focus && std::find(overlays.begin(), overlays.end(), focus->focus) != overlays.end();
+        std::free(focus);
+        if (ours)
+            break;
+        usleep(5 * 1000);
+    }
+    usleep(200 * 1000);
+    fake(c, XCB_MOTION_NOTIFY, 0, root, x0, y0);
+    fake(c, XCB_BUTTON_PRESS, 1, root, 0, 0);
+    for (int i = 1; i <= 10; ++i)
+        fake(c, XCB_MOTION_NOTIFY, 0, root, x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10);
+    sync(c);
+    usleep(50 * 1000);
+    const double release = nowMs();
+    fake(c, XCB_BUTTON_RELEASE, 1, root, 0, 0);
+    xcb_flush(c);
+
+    double unmapped = -1;
+    double offered = -1;
+    const double deadline = release + 10000;
+    const uint8_t ownerEvent = fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    auto overlayGone = [&](const xcb_generic_event_t* e, double t) {
+        const uint8_t type = e->response_type & 0x7f;
+        xcb_window_t gone = XCB_NONE;
+        if (type == XCB_UNMAP_NOTIFY)
+            gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
+        else if (type == XCB_DESTROY_NOTIFY)
+            gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+        if (gone == XCB_NONE)
+            return;
+        overlays.erase(std::remove(overlays.begin(), overlays.end(), gone), overlays.end());
+        if (overlays.empty() && unmapped < 0)
+            unmapped = t;
+    };
+    while (nowMs() < deadline && (unmapped < 0 || offered < 0)) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            const double t = nowMs();
+            overlayGone(e, t);
+            const bool owned =
+                (e->response_type & 0x7f) == ownerEvent &&
+                reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(e)->owner != XCB_NONE;
+            std::free(e);
+            // Karvo clears the clipboard before it offers the PNG: only an owner that lists
+            // image/png counts.
+            if (owned && offered < 0 &&
+                offersPng(c, requestor, clipboard, targets, png, deadline, overlayGone))
+                offered = t;
+        }
+        if (xcb_connection_has_error(c))
+            break;
+        pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&pfd, 1, 1);
+    }
+    if (unmapped < 0 || offered < 0) {
+        std::fprintf(stderr, "mapwatch: after the release: %s within 10 s\n",
+                     unmapped < 0 ? "overlays still mapped" : "no image/png offered");
+        return 1;
+    }
+    std::printf("unmapped_ms %.2f\npng_ms %.2f\n", unmapped - release, offered - release);
+    return 0;
 }
 
 } // namespace
@@ -78,6 +275,8 @@ int main(int argc, char** argv) {
     std::string request = "capture normal";
     std::vector<char*> command;
     int count = 1;
+    bool wallpaper = false;
+    int drag[4] = {-1, -1, -1, -1};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--count" && i + 1 < argc) {
@@ -86,6 +285,11 @@ int main(int argc, char** argv) {
             socketPath = argv[++i];
         } else if (a == "--request" && i + 1 < argc) {
             request = argv[++i];
+        } else if (a == "--drag" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &drag[0], &drag[1], &drag[2], &drag[3]) != 4)
+                return usage();
+        } else if (a == "--wallpaper") {
+            wallpaper = true;
         } else if (a == "--") {
             for (++i; i < argc; ++i)
                 command.push_back(argv[i]);
@@ -93,7 +297,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (socketPath.empty() == command.empty())
+    if (!wallpaper && socketPath.empty() == command.empty())
         return usage();
     command.push_back(nullptr);
 
@@ -102,6 +306,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mapwatch: cannot connect to the X server\n");
         return 1;
     }
+    if (wallpaper)
+        return paintWallpaper(c);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
@@ -123,6 +329,7 @@ int main(int argc, char** argv) {
     double mapped = -1;
     double lastMapped = -1;
     int maps = 0;
+    std::vector<xcb_window_t> overlays;
     double exited = -1;
     int exitCode = -1;
     const int xfd = xcb_get_file_descriptor(c);
@@ -140,6 +347,7 @@ int main(int argc, char** argv) {
             if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && maps < count) {
                 const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
                 if (windowName(c, m->window) == "Karvo Capture") {
+                    overlays.push_back(m->window);
                     if (++maps == 1)
                         mapped = t;
                     lastMapped = t;
@@ -161,6 +369,9 @@ int main(int argc, char** argv) {
         std::printf("last_map_ms %.2f\n", lastMapped - start);
     if (child > 0)
         std::printf("exit_ms %.2f\nexit_code %d\n", exited - start, exitCode);
+    int rc = 0;
+    if (drag[0] >= 0)
+        rc = dragAndTime(c, root, overlays, drag[0], drag[1], drag[2], drag[3]);
     xcb_disconnect(c);
-    return 0;
+    return rc;
 }
