@@ -9,6 +9,7 @@
 #include "platform/Screens.h"
 #include "platform/WindowActivation.h"
 #include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
 
 #include <QFuture>
 #include <QPromise>
