@@ -1,15 +1,14 @@
-// What the controller does with each decision of the selection editor: copy or save the
-// image of a rectangle or an annotated image, recognize and copy text. Feedback (toast,
-// sound) comes first; cropping and encoding run on the next turn of the event loop, after the
-// event that asked for them; a saved file is encoded and written on a worker thread.
-#include "capture/OverlayController.h"
+#include "capture/CaptureOutcomes.h"
 
+#include "core/Continuation.h"
 #include "core/Geometry.h"
 #include "core/Log.h"
+#include "core/SelectionCallbacks.h"
 
-#include <QFileInfo>
 #include <QStringBuilder>
 #include <QtConcurrent>
+
+#include <new>
 
 namespace karvo {
 namespace {
@@ -19,8 +18,6 @@ const QString kCrossIcon = QStringLiteral("xmark.circle.fill");
 const QString kTextIcon = QStringLiteral("doc.text");
 constexpr int kPreviewSeconds = 20;
 constexpr int kTextOutcomeDelayMs = 50;
-// A file name taken by someone else between the request and the write moves on this far.
-constexpr int kMaxRenames = 100;
 
 QRectF toPixels(const QRectF& r, double scale) {
     return QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
@@ -30,67 +27,138 @@ void printNoScreenshot() {
     printLine(QStringLiteral("No screenshot found for this screen"));
 }
 
+// What the pool hands back. Both jobs catch running out of memory, so that every request
+// comes back and the ones behind it in line are not held up.
+struct CopiedImage {
+    QImage image;
+    QByteArray png;
+};
+
+struct SavedImage {
+    QImage image;
+    bool isEncoded = false;
+    SaveResult save;
+};
+
+CopiedImage encodeCopy(const std::function<QImage()>& makeImage) {
+    CopiedImage copy;
+    try {
+        copy.image = makeImage();
+        copy.png = clipboardPng(copy.image);
+    } catch (const std::bad_alloc&) {
+        copy.png.clear();
+    }
+    return copy;
+}
+
+// Saved files are compressed harder than the clipboard's, which takes seconds for a large
+// photo-like display.
+SavedImage encodeAndWrite(const std::function<QImage()>& makeImage, const SaveTarget& target,
+                          SaveReservations& held) {
+    SavedImage saved;
+    saved.save.target = target;
+    try {
+        saved.image = makeImage();
+        const QByteArray data = pngData(saved.image);
+        if (!data.isEmpty()) {
+            saved.isEncoded = true;
+            saved.save = writeSave(data, target, held);
+            return saved;
+        }
+    } catch (const std::bad_alloc&) {
+        saved.isEncoded = false;
+    }
+    held.release(target);
+    return saved;
+}
+
 } // namespace
 
-void OverlayController::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
-    selectedRect = rect;
-    selectedScreen = screen;
+CaptureOutcomes::CaptureOutcomes(OutcomeEnvironment environment, CaptureSession& session,
+                                 QObject* parent)
+    : QObject(parent), env_(std::move(environment)), session_(session) {}
+
+CaptureOutcomes::~CaptureOutcomes() = default;
+
+void CaptureOutcomes::captureEnded() {
+    selectedRect_.reset();
+    selectedScreen_.reset();
+    detectedTextRegions_.clear();
+}
+
+void CaptureOutcomes::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
+    selectedRect_ = rect;
+    selectedScreen_ = screen;
     printLine(QStringLiteral("Selection complete: ") % geom::formatRect(rect) %
               QStringLiteral(" on screen ") % screen.name);
-    if (captureMode_ == CaptureMode::copyImage)
+    if (session_.captureMode() == CaptureMode::copyImage)
         copyImage(rect, screen);
     else
         recognizeText(rect, screen);
 }
 
-void OverlayController::copyImage(const QRectF& rect, const DisplayScreen& screen) {
-    const CapturedDisplay* display = capturedDisplayFor(screen);
+void CaptureOutcomes::copyImage(const QRectF& rect, const DisplayScreen& screen) {
+    const CapturedDisplay* display = session_.capturedDisplayFor(screen);
     if (!display) {
         printNoScreenshot();
         return;
     }
     const QRectF pixels = toPixels(rect, screen.scale);
     const QImage frozen = display->screenshot; // shared, outlives endCapture
-    endCapture();
+    session_.endCapture();
     showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
     playCopySound();
-    env_.scheduler->singleShot(0, this, [this, frozen, pixels, size = rect.size(), screen] {
-        const QImage image = cropImage(frozen, pixels, size);
-        if (image.isNull()) {
-            printLine(QStringLiteral("Failed to crop image"));
-            showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
-            return;
-        }
-        if (putImageOnClipboard(image, screen))
-            showPreview(image);
-    });
+    copyToClipboard(
+        [frozen, pixels, size = rect.size()] { return cropImage(frozen, pixels, size); }, true,
+        screen);
 }
 
-void OverlayController::copyAnnotatedImage(const QImage& image) {
+void CaptureOutcomes::copyAnnotatedImage(const QImage& image) {
     const std::optional<DisplayScreen> screen = annotatedFeedbackScreen();
-    endCapture();
+    session_.endCapture();
     showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
     playCopySound();
-    env_.scheduler->singleShot(0, this, [this, image, screen] {
-        if (putImageOnClipboard(image, screen))
-            showPreview(image);
-    });
+    copyToClipboard([image] { return image; }, false, screen);
 }
 
-void OverlayController::copyAllText() {
-    if (!detectedTextRegions.isEmpty()) {
-        copyText(detectedTextRegions);
+void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool isCrop,
+                                      const std::optional<DisplayScreen>& screen) {
+    // Encoding a large display takes tens of milliseconds: on the pool, so that the overlays
+    // leave and the toast moves meanwhile.
+    const RequestOrder::Ticket ticket = clipboardOrder_.take();
+    continueOnMainThread(
+        QtConcurrent::run(&encodeCopy, std::move(makeImage)), this,
+        [this, ticket, isCrop, screen](const CopiedImage& copy) {
+            clipboardOrder_.finish(ticket, [this, copy, isCrop, screen] {
+                if (isCrop && copy.image.isNull()) {
+                    printLine(QStringLiteral("Failed to crop image"));
+                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    return;
+                }
+                if (env_.clipboard && !offerPngOnClipboard(copy.png, *env_.clipboard)) {
+                    // An empty clipboard is not a copy: say so, and offer no preview of it.
+                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    return;
+                }
+                showPreview(copy.image);
+            });
+        });
+}
+
+void CaptureOutcomes::copyAllText() {
+    if (!detectedTextRegions_.isEmpty()) {
+        copyText(detectedTextRegions_);
         return;
     }
-    showToast(QStringLiteral("No text detected"), kCrossIcon, selectedScreen);
+    showToast(QStringLiteral("No text detected"), kCrossIcon, selectedScreen_);
 }
 
-void OverlayController::copySelectedText(const TextRegions& words) {
+void CaptureOutcomes::copySelectedText(const TextRegions& words) {
     copyText(words);
 }
 
-void OverlayController::saveImage(const QRectF& rect, const DisplayScreen& screen) {
-    const CapturedDisplay* display = capturedDisplayFor(screen);
+void CaptureOutcomes::saveImage(const QRectF& rect, const DisplayScreen& screen) {
+    const CapturedDisplay* display = session_.capturedDisplayFor(screen);
     if (!display) {
         printNoScreenshot();
         return;
@@ -98,51 +166,27 @@ void OverlayController::saveImage(const QRectF& rect, const DisplayScreen& scree
     const QRectF pixels = toPixels(rect, screen.scale);
     const SaveTarget target = reserveSaveTarget();
     const QImage frozen = display->screenshot;
-    endCapture();
+    session_.endCapture();
     showToast(QStringLiteral("Saved to ") % target.fileName, kCheckIcon, screen);
     playCopySound();
-    env_.scheduler->singleShot(0, this, [this, frozen, pixels, size = rect.size(), screen, target] {
-        const QImage image = cropImage(frozen, pixels, size);
-        if (image.isNull()) {
-            reservedSavePaths_.remove(target.path());
-            printLine(QStringLiteral("Failed to crop image"));
-            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
-            return;
-        }
-        writeSavedImage(image, target, screen);
-    });
+    writeSavedImage(
+        [frozen, pixels, size = rect.size()] { return cropImage(frozen, pixels, size); }, true,
+        target, screen);
 }
 
-void OverlayController::saveAnnotatedImage(const QImage& image) {
+void CaptureOutcomes::saveAnnotatedImage(const QImage& image) {
     const SaveTarget target = reserveSaveTarget();
     const std::optional<DisplayScreen> screen = annotatedFeedbackScreen();
-    endCapture();
+    session_.endCapture();
     showToast(QStringLiteral("Saved to ") % target.fileName, kCheckIcon, screen);
     playCopySound();
-    env_.scheduler->singleShot(
-        0, this, [this, image, target, screen] { writeSavedImage(image, target, screen); });
+    writeSavedImage([image] { return image; }, false, target, screen);
 }
 
-const CapturedDisplay* OverlayController::capturedDisplayFor(const DisplayScreen& screen) const {
-    for (const CapturedDisplay& d : capturedDisplays_) {
-        if (d.screen == screen)
-            return &d;
-    }
-    return nullptr;
-}
-
-Overlay* OverlayController::overlayFor(const DisplayScreen& screen) const {
-    for (const auto& w : overlayWindows_) {
-        if (w->targetScreen == screen)
-            return w.get();
-    }
-    return nullptr;
-}
-
-std::optional<DisplayScreen> OverlayController::annotatedFeedbackScreen() const {
+std::optional<DisplayScreen> CaptureOutcomes::annotatedFeedbackScreen() const {
     // The annotated outcomes carry no screen: the first overlay's, else the main one.
-    if (!overlayWindows_.empty() && !overlayWindows_.front()->targetScreen.name.isEmpty())
-        return overlayWindows_.front()->targetScreen;
+    if (auto first = session_.firstOverlayScreen(); first && !first->name.isEmpty())
+        return first;
     if (!env_.screens)
         return std::nullopt;
     if (auto main = env_.screens->mainScreen())
@@ -153,13 +197,13 @@ std::optional<DisplayScreen> OverlayController::annotatedFeedbackScreen() const 
     return std::nullopt;
 }
 
-void OverlayController::recognizeText(const QRectF& rect, const DisplayScreen& screen) {
-    const CapturedDisplay* display = capturedDisplayFor(screen);
+void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& screen) {
+    const CapturedDisplay* display = session_.capturedDisplayFor(screen);
     if (!display) {
         printNoScreenshot();
         return;
     }
-    if (!overlayFor(screen)) {
+    if (!session_.overlayFor(screen)) {
         printLine(QStringLiteral("No overlay window found for this screen"));
         return;
     }
@@ -168,169 +212,131 @@ void OverlayController::recognizeText(const QRectF& rect, const DisplayScreen& s
         showToast(QStringLiteral("Failed to process image"), kCrossIcon, screen);
         return;
     }
-    const std::uint64_t generation = generation_;
+    const std::uint64_t generation = session_.generation();
     env_.scheduler->singleShot(0, this, [this, image, screen, generation] {
-        if (!isCurrent(generation))
+        if (!session_.isCurrent(generation))
             return;
         if (!env_.ocr) {
             textRecognized({}, screen, generation);
             return;
         }
-        env_.ocr->recognizeText(image).then(this,
-                                            [this, screen, generation](const TextRegions& words) {
-                                                textRecognized(words, screen, generation);
-                                            });
+        continueOnMainThread(env_.ocr->recognizeText(image), this,
+                             [this, screen, generation](const TextRegions& words) {
+                                 textRecognized(words, screen, generation);
+                             });
     });
 }
 
-void OverlayController::textRecognized(const TextRegions& words, const DisplayScreen& screen,
-                                       std::uint64_t generation) {
+void CaptureOutcomes::textRecognized(const TextRegions& words, const DisplayScreen& screen,
+                                     std::uint64_t generation) {
     // A result that arrives after its capture ended changes nothing of a later one.
-    if (!isCurrent(generation))
+    if (!session_.isCurrent(generation))
         return;
     if (!words.isEmpty()) {
-        detectedTextRegions = words;
-        if (captureMode_ == CaptureMode::copyText)
-            copyText(detectedTextRegions);
-        else if (Overlay* window = overlayFor(screen))
+        detectedTextRegions_ = words;
+        if (session_.captureMode() == CaptureMode::copyText)
+            copyText(detectedTextRegions_);
+        else if (Overlay* window = session_.overlayFor(screen))
             window->showTextRegions(words);
         return;
     }
-    if (captureMode_ != CaptureMode::copyText)
+    if (session_.captureMode() != CaptureMode::copyText)
         return; // earlier words of this capture stay
     showToast(QStringLiteral("No text detected"), kCrossIcon, screen);
     env_.scheduler->singleShot(kTextOutcomeDelayMs, this, [this, generation] {
-        if (isCurrent(generation))
-            endCapture();
+        if (session_.isCurrent(generation))
+            session_.endCapture();
     });
 }
 
-void OverlayController::copyText(const TextRegions& words) {
+void CaptureOutcomes::copyText(const TextRegions& words) {
     if (words.isEmpty())
         return;
-    if (env_.clipboard)
-        copyTextToPasteboard(clipboardText(words), *env_.clipboard);
-    const std::uint64_t generation = generation_;
-    const std::optional<DisplayScreen> screenNow = selectedScreen;
+    if (env_.clipboard) {
+        // Behind any image copy still being encoded, so that this text is what stays.
+        clipboardOrder_.finish(clipboardOrder_.take(), [this, text = clipboardText(words)] {
+            copyTextToPasteboard(text, *env_.clipboard);
+        });
+    }
+    const std::uint64_t generation = session_.generation();
+    const std::optional<DisplayScreen> screenNow = selectedScreen_;
     env_.scheduler->singleShot(kTextOutcomeDelayMs, this, [this, generation, screenNow] {
         std::optional<DisplayScreen> screen = screenNow;
         // Ended meanwhile (or a new capture began): the text is copied all the same, but
         // this must not end someone else's capture.
-        if (isCurrent(generation)) {
-            screen = selectedScreen;
-            endCapture();
+        if (session_.isCurrent(generation)) {
+            screen = selectedScreen_;
+            session_.endCapture();
         }
         showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
     });
 }
 
-SaveTarget OverlayController::reserveSaveTarget() {
+SaveTarget CaptureOutcomes::reserveSaveTarget() {
     const std::optional<QString> stored =
         env_.saveFolderPath ? env_.saveFolderPath() : std::optional<QString>();
     const QDateTime time = env_.now ? env_.now() : QDateTime::currentDateTime();
-    SaveTarget target = chooseSaveTarget(
-        stored, time, [this](const QString& path) { return reservedSavePaths_.contains(path); });
-    if (!target.folder.isEmpty())
-        reservedSavePaths_.insert(target.path());
-    return target;
+    return reservations_->reserve(stored, time);
 }
 
-namespace {
-
-struct SaveOutcome {
-    bool isEncoded = false;
-    WriteResult result = WriteResult::failed;
-    QString error;
-    SaveTarget target;
-};
-
-// On a worker thread: saved files are compressed harder than the clipboard's, which takes
-// seconds for a large photo-like display, so none of it runs on the main thread. Touches
-// nothing of the controller; `reserved` is a copy of the names other saves hold.
-SaveOutcome encodeAndWrite(const QImage& image, SaveTarget target, const QSet<QString>& reserved) {
-    SaveOutcome outcome;
-    outcome.target = target;
-    const QByteArray data = pngData(image);
-    if (data.isEmpty())
-        return outcome;
-    outcome.isEncoded = true;
-    if (target.folder.isEmpty()) {
-        outcome.error = target.problem;
-        return outcome;
-    }
-    for (int attempt = 1;; ++attempt) {
-        outcome.result = writeFileNoReplace(target.path(), data, &outcome.error);
-        if (outcome.result != WriteResult::exists)
-            break;
-        // Another program took the name after the request: never replace its file.
-        if (attempt > kMaxRenames) {
-            outcome.result = WriteResult::failed;
-            outcome.error = QStringLiteral("File exists");
-            break;
-        }
-        target.fileName = uniqueFileName(target.baseName, [&](const QString& name) {
-            const QString path = SaveTarget{name, target.baseName, target.folder, {}}.path();
-            return reserved.contains(path) || QFileInfo::exists(path);
-        });
-    }
-    outcome.target = target;
-    return outcome;
-}
-
-} // namespace
-
-void OverlayController::writeSavedImage(const QImage& image, SaveTarget target,
-                                        const std::optional<DisplayScreen>& feedbackScreen) {
-    const QString requestedPath = target.path();
-    QSet<QString> others = reservedSavePaths_;
-    others.remove(requestedPath);
-    QtConcurrent::run(&encodeAndWrite, image, target, others)
-        .then(this, [this, image, requestedPath, requestedName = target.fileName,
-                     feedbackScreen](const SaveOutcome& outcome) {
-            // Held until the file exists, so that no other save picks the name meanwhile.
-            reservedSavePaths_.remove(requestedPath);
-            if (!outcome.isEncoded) {
-                showToast(QStringLiteral("Failed to create image"), kCrossIcon, feedbackScreen);
-                return;
-            }
-            if (outcome.result != WriteResult::written) {
-                printLine(QStringLiteral("Failed to save image: ") % outcome.error);
-                showToast(QStringLiteral("Failed to save image"), kCrossIcon, feedbackScreen);
-                return;
-            }
-            const SaveTarget& written = outcome.target;
-            if (written.fileName != requestedName)
-                showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
-                          feedbackScreen);
-            showPreview(image);
-            if (env_.notifications)
-                env_.notifications->notifySaved(written.fileName, written.url());
+void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool isCrop,
+                                      const SaveTarget& target,
+                                      const std::optional<DisplayScreen>& screen) {
+    const RequestOrder::Ticket ticket = saveOrder_.take();
+    // The request's name stays held until its file exists, so that no other save takes it.
+    // The worker touches nothing of this object: it shares the reservations only.
+    const std::shared_ptr<SaveReservations> held = reservations_;
+    auto work = [makeImage = std::move(makeImage), target, held] {
+        return encodeAndWrite(makeImage, target, *held);
+    };
+    // On the next turn, after the event that asked for it; the worker reports in request
+    // order, whichever finishes first.
+    env_.scheduler->singleShot(
+        0, this,
+        [this, ticket, isCrop, screen, work = std::move(work),
+         requestedName = target.fileName]() mutable {
+            continueOnMainThread(
+                QtConcurrent::run(std::move(work)), this,
+                [this, ticket, isCrop, screen, requestedName](const SavedImage& saved) {
+                    saveOrder_.finish(ticket, [this, saved, isCrop, screen, requestedName] {
+                        if (isCrop && saved.image.isNull()) {
+                            printLine(QStringLiteral("Failed to crop image"));
+                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            return;
+                        }
+                        if (!saved.isEncoded) {
+                            showToast(QStringLiteral("Failed to create image"), kCrossIcon, screen);
+                            return;
+                        }
+                        if (saved.save.result != WriteResult::written) {
+                            printLine(QStringLiteral("Failed to save image: ") % saved.save.error);
+                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            return;
+                        }
+                        const SaveTarget& written = saved.save.target;
+                        if (written.fileName != requestedName)
+                            showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
+                                      screen);
+                        showPreview(saved.image);
+                        if (env_.notifications)
+                            env_.notifications->notifySaved(written.fileName, written.url());
+                    });
+                });
         });
 }
 
-bool OverlayController::putImageOnClipboard(const QImage& image,
-                                            const std::optional<DisplayScreen>& screen) {
-    if (!env_.clipboard)
-        return true;
-    if (copyImageToPasteboard(image, *env_.clipboard))
-        return true;
-    // An empty clipboard is not a copy: say so, and offer no preview of it.
-    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
-    return false;
-}
-
-void OverlayController::showToast(const QString& message, const QString& icon,
-                                  const std::optional<DisplayScreen>& screen) {
+void CaptureOutcomes::showToast(const QString& message, const QString& icon,
+                                const std::optional<DisplayScreen>& screen) {
     if (env_.toast)
         env_.toast->show(message, icon, screen);
 }
 
-void OverlayController::playCopySound() {
+void CaptureOutcomes::playCopySound() {
     if (env_.sound)
         env_.sound->playCopySound();
 }
 
-void OverlayController::showPreview(const QImage& image) {
+void CaptureOutcomes::showPreview(const QImage& image) {
     fire(env_.showPreview, image, kPreviewSeconds);
 }
 

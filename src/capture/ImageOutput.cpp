@@ -31,6 +31,9 @@ constexpr double kPixelSlack = 1e-6;
 // Words whose centres lie 0.02 apart belong to one line, floating-point noise or not.
 constexpr double kLineSlack = 0.02 + 1e-9;
 
+// A file name taken by someone else between the request and the write moves on this far.
+constexpr int kMaxRenames = 100;
+
 QString errnoText(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -107,16 +110,23 @@ double clipboardScale(const QImage& image) {
     return std::round(pixelWidth / pointWidth * 10.0) / 10.0;
 }
 
-bool copyImageToPasteboard(const QImage& image, Clipboard& clipboard) {
-    clipboard.clear();
+QByteArray clipboardPng(const QImage& image) {
     if (image.isNull())
-        return false;
+        return {};
     // Level 1: the user is waiting for the paste; the bands run on every core.
-    const QByteArray png = png::encode(image, {clipboardScale(image), 1, 0});
+    return png::encode(image, {clipboardScale(image), 1, 0});
+}
+
+bool offerPngOnClipboard(const QByteArray& png, Clipboard& clipboard) {
+    clipboard.clear();
     if (png.isEmpty())
         return false;
     clipboard.setPng(png);
     return true;
+}
+
+bool copyImageToPasteboard(const QImage& image, Clipboard& clipboard) {
+    return offerPngOnClipboard(clipboardPng(image), clipboard);
 }
 
 QByteArray pngData(const QImage& image) {
@@ -141,9 +151,10 @@ QString defaultSaveFolder() {
 std::optional<QString> storedSaveFolderPath() {
     const QSettings settings = appSettings();
     const QString key = QStringLiteral("saveFolderPath");
-    if (!settings.contains(key))
+    const QVariant value = settings.value(key);
+    if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    return settings.value(key).toString();
+    return value.toString();
 }
 
 QString saveFolder(const std::optional<QString>& storedFolder, QString* problem) {
@@ -208,11 +219,70 @@ SaveTarget chooseSaveTarget(const std::optional<QString>& storedFolder, const QD
     }
     target.fileName = uniqueFileName(name, [&](const QString& candidate) {
         const QString path = joinPath(target.folder, candidate);
-        struct stat st {};
-        // lstat: a dangling link still owns the name.
-        return (isReserved && isReserved(path)) || ::lstat(QFile::encodeName(path), &st) == 0;
+        return (isReserved && isReserved(path)) || pathExists(path);
     });
     return target;
+}
+
+bool pathExists(const QString& path) {
+    struct stat st {};
+    // lstat: a dangling link still owns the name, and a write there would fail.
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+SaveTarget SaveReservations::reserve(const std::optional<QString>& storedFolder,
+                                     const QDateTime& time) {
+    const std::lock_guard lock(mutex_);
+    SaveTarget target = chooseSaveTarget(
+        storedFolder, time, [this](const QString& path) { return paths_.contains(path); });
+    if (!target.folder.isEmpty())
+        paths_.insert(target.path());
+    return target;
+}
+
+void SaveReservations::moveOn(SaveTarget& target) {
+    const std::lock_guard lock(mutex_);
+    paths_.remove(target.path());
+    target.fileName = uniqueFileName(target.baseName, [&](const QString& name) {
+        const QString path = joinPath(target.folder, name);
+        return paths_.contains(path) || pathExists(path);
+    });
+    paths_.insert(target.path());
+}
+
+void SaveReservations::release(const SaveTarget& target) {
+    const std::lock_guard lock(mutex_);
+    paths_.remove(target.path());
+}
+
+bool SaveReservations::holds(const QString& path) const {
+    const std::lock_guard lock(mutex_);
+    return paths_.contains(path);
+}
+
+SaveResult writeSave(const QByteArray& data, SaveTarget target, SaveReservations& held) {
+    SaveResult save;
+    if (target.folder.isEmpty()) {
+        save.error = target.problem;
+        save.target = target;
+        return save;
+    }
+    for (int attempt = 1;; ++attempt) {
+        save.result = writeFileNoReplace(target.path(), data, &save.error);
+        if (save.result != WriteResult::exists)
+            break;
+        // Another program took the name after the request: never replace its file.
+        if (attempt > kMaxRenames) {
+            save.result = WriteResult::failed;
+            save.error = QStringLiteral("File exists");
+            break;
+        }
+        held.moveOn(target);
+    }
+    // Written, the file itself keeps the name from now on; failed, the name is free again.
+    held.release(target);
+    save.target = target;
+    return save;
 }
 
 WriteResult writeFileNoReplace(const QString& path, const QByteArray& data, QString* error) {

@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 // What leaves the application: crops of a frozen display, clipboard and file PNGs, the names
@@ -32,8 +34,14 @@ QImage cropImage(const QImage& displayImage, const QRectF& pixelRect, const QSiz
 // Pixels per point rounded to one decimal: the clipboard PNG says 72 dpi times this.
 double clipboardScale(const QImage& image);
 
-// Clears the clipboard and offers the image as image/png only. False when it could not be
-// encoded; the clipboard is then left empty.
+// The PNG of a copy (compressed for speed: the user waits for the paste), or empty on failure.
+QByteArray clipboardPng(const QImage& image);
+
+// Clears the clipboard and offers these bytes as image/png only. False when there are none;
+// the clipboard is then left empty.
+bool offerPngOnClipboard(const QByteArray& png, Clipboard& clipboard);
+
+// Both of the above on the calling thread.
 bool copyImageToPasteboard(const QImage& image, Clipboard& clipboard);
 
 // The PNG of a saved file (compressed harder than the clipboard's), or empty on failure.
@@ -45,7 +53,8 @@ QString screenshotFileName(const QDateTime& time = QDateTime::currentDateTime())
 // The user's Downloads folder, or the home folder when there is none.
 QString defaultSaveFolder();
 
-// The "saveFolderPath" preference when one is stored, even an empty one.
+// The "saveFolderPath" preference when a string is stored, even an empty one. Anything else
+// (a list, a size, an unreadable value) counts as none stored.
 std::optional<QString> storedSaveFolderPath();
 
 // The folder saves go to: the stored one used unchanged, else the default. Empty when the
@@ -83,6 +92,37 @@ enum class WriteResult { written, exists, failed };
 // Writes through a temporary file in the same folder and moves it into place without ever
 // replacing a file: an interrupted or failed write leaves no partial PNG under `path`.
 WriteResult writeFileNoReplace(const QString& path, const QByteArray& data, QString* error);
+
+// True when anything has that name, a dangling link too: lstat, never following a link.
+bool pathExists(const QString& path);
+
+// The files of pending saves, each held from its request until it exists. The main thread
+// reserves at the request; the workers that write move names on and release them. Every
+// member may be called from any thread.
+class SaveReservations {
+public:
+    // The target of a save requested at `time` (see chooseSaveTarget), held for it.
+    SaveTarget reserve(const std::optional<QString>& storedFolder, const QDateTime& time);
+    // Moves `target` on to the first number that is neither on disk nor held, and holds
+    // that instead of its old name.
+    void moveOn(SaveTarget& target);
+    void release(const SaveTarget& target);
+    bool holds(const QString& path) const;
+
+private:
+    mutable std::mutex mutex_;
+    QSet<QString> paths_;
+};
+
+struct SaveResult {
+    WriteResult result = WriteResult::failed;
+    QString error;
+    SaveTarget target; // as written: the requested name, or a later number
+};
+
+// Writes `data` under the target's name without replacing anything, or under the next free
+// number when another program took the name meanwhile; then releases the target's hold.
+SaveResult writeSave(const QByteArray& data, SaveTarget target, SaveReservations& held);
 
 // Words grouped into lines by the vertical centre of each word against the one before it
 // (at most 0.02 apart), joined by spaces and line feeds, in list order.

@@ -1,6 +1,8 @@
 #include "capture/OverlayController.h"
 
+#include "core/Continuation.h"
 #include "core/CrossCursor.h"
+#include "core/Geometry.h"
 #include "core/Log.h"
 
 #include <QPointer>
@@ -8,7 +10,8 @@
 namespace karvo {
 
 OverlayController::OverlayController(CaptureEnvironment environment, QObject* parent)
-    : QObject(parent), env_(std::move(environment)) {}
+    : QObject(parent), env_(std::move(environment)),
+      outcomes_(std::make_unique<CaptureOutcomes>(env_, static_cast<CaptureSession&>(*this))) {}
 
 OverlayController::~OverlayController() = default;
 
@@ -27,7 +30,8 @@ void OverlayController::beginCapture(CaptureMode mode) {
     const QPointF pointer = env_.screens->pointerPosition();
     std::optional<DisplayScreen> start;
     for (const DisplayScreen& s : screens) {
-        if (s.frame.contains(pointer)) {
+        // Half-open: a point on the edge between two monitors belongs to the one it starts.
+        if (geom::contains(s.frame, pointer)) {
             start = s;
             break;
         }
@@ -43,30 +47,31 @@ void OverlayController::beginCapture(CaptureMode mode) {
         return;
     }
 
-    QPointer<OverlayController> self(this);
-    env_.capture->fetchShareableContent().then(this, [self, generation, start = *start, screens](
-                                                         std::optional<ShareableContent> content) {
-        if (!self || !self->isCurrent(generation))
-            return;
-        if (!content || content->displays.isEmpty()) {
-            printLine(QStringLiteral(
-                "Failed to get shareable content - check screen recording permission"));
-            self->isCapturing_ = false;
-            return;
-        }
-        self->env_.capture->captureDisplay(start, content, {})
-            .then(self.data(), [self, generation, content, start,
-                                screens](std::optional<CapturedDisplay> display) {
-                if (!self || !self->isCurrent(generation))
-                    return;
-                if (!display) {
-                    printLine(QStringLiteral("Failed to capture cursor's screen"));
-                    self->isCapturing_ = false;
-                    return;
-                }
-                self->openFirstOverlay(generation, std::move(*display), content, start, screens);
-            });
-    });
+    continueOnMainThread(
+        env_.capture->fetchShareableContent(), this,
+        [this, generation, start = *start, screens](std::optional<ShareableContent> content) {
+            if (!isCurrent(generation))
+                return;
+            if (!content || content->displays.isEmpty()) {
+                printLine(QStringLiteral(
+                    "Failed to get shareable content - check screen recording permission"));
+                isCapturing_ = false;
+                return;
+            }
+            continueOnMainThread(
+                env_.capture->captureDisplay(start, content, {}), this,
+                [this, generation, content, start,
+                 screens](std::optional<CapturedDisplay> display) {
+                    if (!isCurrent(generation))
+                        return;
+                    if (!display) {
+                        printLine(QStringLiteral("Failed to capture cursor's screen"));
+                        isCapturing_ = false;
+                        return;
+                    }
+                    openFirstOverlay(generation, std::move(*display), content, start, screens);
+                });
+        });
 }
 
 void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
@@ -94,13 +99,14 @@ void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDispl
     for (const DisplayScreen& screen : screens) {
         if (screen == start)
             continue;
-        env_.capture->captureDisplay(screen, content, {})
-            .then(this, [self, generation](std::optional<CapturedDisplay> other) {
-                // A result for an ended or newer capture is dropped: no overlay, no state.
-                if (!self || !self->isCurrent(generation) || !other)
-                    return;
-                self->addOverlay(std::move(*other));
-            });
+        continueOnMainThread(env_.capture->captureDisplay(screen, content, {}), this,
+                             [this, generation](std::optional<CapturedDisplay> other) {
+                                 // A result for an ended or newer capture is dropped: no
+                                 // overlay, no state.
+                                 if (!isCurrent(generation) || !other)
+                                     return;
+                                 addOverlay(std::move(*other));
+                             });
     }
 }
 
@@ -126,31 +132,31 @@ std::unique_ptr<Overlay> OverlayController::makeOverlayWindow(const CapturedDisp
     };
     cb.onSelectionComplete = [self, screen](const QRectF& r) {
         if (self)
-            self->selectionFinished(r, screen);
+            self->outcomes_->selectionFinished(r, screen);
     };
     cb.onCopyImage = [self, screen](const QRectF& r) {
         if (self)
-            self->copyImage(r, screen);
+            self->outcomes_->copyImage(r, screen);
     };
     cb.onCopyAnnotatedImage = [self](const QImage& image) {
         if (self)
-            self->copyAnnotatedImage(image);
+            self->outcomes_->copyAnnotatedImage(image);
     };
     cb.onCopyAllText = [self] {
         if (self)
-            self->copyAllText();
+            self->outcomes_->copyAllText();
     };
     cb.onCopySelectedText = [self](const TextRegions& words) {
         if (self)
-            self->copySelectedText(words);
+            self->outcomes_->copySelectedText(words);
     };
     cb.onSaveImage = [self, screen](const QRectF& r) {
         if (self)
-            self->saveImage(r, screen);
+            self->outcomes_->saveImage(r, screen);
     };
     cb.onSaveAnnotatedImage = [self](const QImage& image) {
         if (self)
-            self->saveAnnotatedImage(image);
+            self->outcomes_->saveAnnotatedImage(image);
     };
     return window;
 }
@@ -175,12 +181,32 @@ void OverlayController::endCapture() {
             w->dismiss();
     });
     capturedDisplays_.clear();
-    selectedRect.reset();
-    selectedScreen.reset();
     isCapturing_ = false;
-    detectedTextRegions.clear();
+    outcomes_->captureEnded();
     captureMode_ = CaptureMode::normal;
     ++generation_;
+}
+
+const CapturedDisplay* OverlayController::capturedDisplayFor(const DisplayScreen& screen) const {
+    for (const CapturedDisplay& d : capturedDisplays_) {
+        if (d.screen == screen)
+            return &d;
+    }
+    return nullptr;
+}
+
+Overlay* OverlayController::overlayFor(const DisplayScreen& screen) const {
+    for (const auto& w : overlayWindows_) {
+        if (w->targetScreen == screen)
+            return w.get();
+    }
+    return nullptr;
+}
+
+std::optional<DisplayScreen> OverlayController::firstOverlayScreen() const {
+    if (overlayWindows_.empty())
+        return std::nullopt;
+    return overlayWindows_.front()->targetScreen;
 }
 
 } // namespace karvo

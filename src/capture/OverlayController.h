@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureOutcomes.h"
 #include "capture/DisplayCaptureService.h"
 #include "capture/ImageOutput.h"
 #include "capture/Overlay.h"
@@ -14,10 +15,8 @@
 #include "platform/WindowActivation.h"
 #include "text/OCRService.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QRectF>
-#include <QSet>
 
 #include <cstdint>
 #include <functional>
@@ -27,90 +26,56 @@
 
 namespace karvo {
 
-// The services one capture uses. The program wires the real ones; tests pass fakes.
-struct CaptureEnvironment {
-    ScreenProvider* screens = nullptr;
+// The services one capture uses: those of its outcomes, and these. The program wires the
+// real ones; tests pass fakes.
+struct CaptureEnvironment : OutcomeEnvironment {
     DisplayCaptureService* capture = nullptr;
     ScreenRecordingPermission* permission = nullptr;
     WindowActivation* activation = nullptr;
     CursorControl* cursor = nullptr;
-    Scheduler* scheduler = nullptr;
     OverlayFactory makeOverlay;
     std::function<void()> showPermissionWindow;
     std::function<void()> firstOverlayShown; // a measurement hook, unset in the program
-
-    // What the outcomes use. An absent service makes its part of an outcome a no-op; an
-    // absent recognizer finds no text.
-    Clipboard* clipboard = nullptr;
-    ToastPresenter* toast = nullptr;
-    CopySound* sound = nullptr;
-    SaveNotifier* notifications = nullptr;
-    OCRService* ocr = nullptr;
-    std::function<void(const QImage& image, int seconds)> showPreview; // the tray's thumbnail
-    std::function<std::optional<QString>()> saveFolderPath; // the stored preference, if any
-    std::function<QDateTime()> now;                         // unset: the wall clock
 };
 
-// Runs one screen capture from the request until the overlays are gone again.
-class OverlayController : public QObject {
+// Runs one screen capture from the request until the overlays are gone again; what the
+// editor decides goes to its outcomes.
+class OverlayController : public QObject, private CaptureSession {
     Q_OBJECT
 public:
     explicit OverlayController(CaptureEnvironment environment, QObject* parent = nullptr);
     ~OverlayController() override;
 
     void beginCapture(CaptureMode mode);
-    void endCapture();
+    void endCapture() override;
 
-    // State, read by the outcomes and by tests.
+    // State, read by tests.
     const std::vector<std::unique_ptr<Overlay>>& overlayWindows() const { return overlayWindows_; }
     const std::vector<CapturedDisplay>& capturedDisplays() const { return capturedDisplays_; }
-    std::optional<QRectF> selectedRect;
-    std::optional<DisplayScreen> selectedScreen;
     bool isCapturing() const { return isCapturing_; }
-    TextRegions detectedTextRegions;
-    CaptureMode captureMode() const { return captureMode_; }
+    CaptureMode captureMode() const override { return captureMode_; }
     std::optional<std::uint32_t> previousApp() const { return previousApp_; }
-
-    // Outcome reactions, one per editor decision. Rectangles are in the overlay's points,
-    // origin lower left, y up; `screen` is the screen of the overlay that reported it.
-    void selectionFinished(const QRectF& rect, const DisplayScreen& screen);
-    void copyImage(const QRectF& rect, const DisplayScreen& screen);
-    void copyAnnotatedImage(const QImage& image);
-    void copyAllText();
-    void copySelectedText(const TextRegions& words);
-    void saveImage(const QRectF& rect, const DisplayScreen& screen);
-    void saveAnnotatedImage(const QImage& image);
+    CaptureOutcomes& outcomes() const { return *outcomes_; }
 
 private:
-    void captureStartingScreen(std::uint64_t generation, const DisplayScreen& start,
-                               const QList<DisplayScreen>& screens);
     void openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
                           const std::optional<ShareableContent>& content,
                           const DisplayScreen& start, const QList<DisplayScreen>& screens);
     void addOverlay(CapturedDisplay display);
     std::unique_ptr<Overlay> makeOverlayWindow(const CapturedDisplay& display);
-    bool isCurrent(std::uint64_t generation) const {
+
+    // What the outcomes see of this capture.
+    std::uint64_t generation() const override { return generation_; }
+    bool isCurrent(std::uint64_t generation) const override {
         return isCapturing_ && generation == generation_;
     }
-
-    // Outcome steps (CaptureOutcomes.cpp).
-    const CapturedDisplay* capturedDisplayFor(const DisplayScreen& screen) const;
-    Overlay* overlayFor(const DisplayScreen& screen) const;
-    std::optional<DisplayScreen> annotatedFeedbackScreen() const;
-    void recognizeText(const QRectF& rect, const DisplayScreen& screen);
-    void textRecognized(const TextRegions& words, const DisplayScreen& screen,
-                        std::uint64_t generation);
-    void copyText(const TextRegions& words);
-    SaveTarget reserveSaveTarget();
-    void writeSavedImage(const QImage& image, SaveTarget target,
-                         const std::optional<DisplayScreen>& feedbackScreen);
-    bool putImageOnClipboard(const QImage& image, const std::optional<DisplayScreen>& screen);
-    void showToast(const QString& message, const QString& icon,
-                   const std::optional<DisplayScreen>& screen);
-    void playCopySound();
-    void showPreview(const QImage& image);
+    const CapturedDisplay* capturedDisplayFor(const DisplayScreen& screen) const override;
+    Overlay* overlayFor(const DisplayScreen& screen) const override;
+    std::optional<DisplayScreen> firstOverlayScreen() const override;
 
     CaptureEnvironment env_;
+    // Before the overlays: their callbacks reach it until the last of them is gone.
+    std::unique_ptr<CaptureOutcomes> outcomes_;
     std::vector<std::unique_ptr<Overlay>> overlayWindows_;
     std::vector<CapturedDisplay> capturedDisplays_;
     bool isCapturing_ = false;
@@ -119,8 +84,6 @@ private:
     bool cursorPushed_ = false;
     // Tags every asynchronous result with the capture that asked for it.
     std::uint64_t generation_ = 0;
-    // Files chosen by save requests whose write is still to come.
-    QSet<QString> reservedSavePaths_;
 };
 
 } // namespace karvo

@@ -3,8 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +49,10 @@ protected:
         return nullptr;
     }
     SelectionCallbacks& callbacksOf(const QString& name) { return overlay(name)->callbacks; }
-    // The next turn of the event loop, and the saves' work on other threads delivered.
+    // The next turn of the event loop, and the copies' and saves' work on the pool delivered.
     // A save hops between the main thread and the pool more than once: settle both until
     // neither has work left.
-    void finishSaves() {
+    void finishWork() {
         for (int i = 0; i < 10; ++i) {
             rig.clock.advance(0);
             QThreadPool::globalInstance()->waitForDone();
@@ -67,6 +70,17 @@ protected:
         image.setDevicePixelRatio(2.0);
         return image;
     }
+    // Noise takes the encoder far longer than a small flat image.
+    static QImage slowToEncode() {
+        QImage image(1600, 1600, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = random.generate() | 0xff000000u;
+        }
+        return image;
+    }
 
     QTemporaryDir folder;
     OutcomeRig rig;
@@ -74,7 +88,7 @@ protected:
     std::unique_ptr<OverlayController> controller;
 };
 
-TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstThenThePngThenTheOverlaysLeave) {
+TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstAndTheOverlaysLeaveBeforeThePng) {
     open(CaptureMode::copyImage);
     callbacksOf(QStringLiteral("M")).onSelectionComplete(QRectF(10, 20, 100, 50));
 
@@ -87,8 +101,12 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstThenThePngThenTheOver
     EXPECT_EQ(rig.toast.shown.back().icon, kCheck);
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
 
-    rig.clock.advance(0); // the next turn of the event loop
+    // The PNG is encoded on the pool: the overlays leave after 20 ms without waiting for it.
+    rig.clock.advance(20);
     EXPECT_EQ(rig.log->mid(4),
+              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
+    finishWork();
+    EXPECT_EQ(rig.log->mid(6),
               (QStringList{QStringLiteral("clipboard:clear"), QStringLiteral("clipboard:png"),
                            QStringLiteral("preview")}));
     const QImage pasted = QImage::fromData(rig.clipboard.png, "PNG");
@@ -97,10 +115,6 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstThenThePngThenTheOver
     ASSERT_EQ(rig.previews.size(), 1u);
     EXPECT_EQ(rig.previews[0].seconds, 20);
     EXPECT_EQ(rig.previews[0].image.deviceIndependentSize(), QSizeF(100, 50));
-
-    rig.clock.advance(20);
-    EXPECT_EQ(rig.log->mid(7),
-              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
     EXPECT_EQ(rig.toast.shown.size(), 1u);
 }
 
@@ -110,7 +124,7 @@ TEST_F(CaptureOutcomesTest, CopyImageOfARectangleUsesTheScreenItWasMadeOn) {
     EXPECT_FALSE(controller->isCapturing());
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("L"));
     EXPECT_EQ(rig.sound.plays, 1);
-    rig.clock.advance(0);
+    finishWork();
     EXPECT_EQ(QImage::fromData(rig.clipboard.png, "PNG").size(), QSize(64, 32));
     EXPECT_EQ(rig.previews.size(), 1u);
 }
@@ -124,7 +138,7 @@ TEST_F(CaptureOutcomesTest, AnnotatedCopyGoesToTheClipboardWithFeedbackOnTheFirs
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
     EXPECT_EQ(rig.sound.plays, 1);
     EXPECT_TRUE(rig.clipboard.png.isEmpty());
-    rig.clock.advance(0);
+    finishWork();
     const QImage pasted = QImage::fromData(rig.clipboard.png, "PNG");
     EXPECT_EQ(pasted.size(), QSize(300, 160));
     EXPECT_EQ(pasted.pixel(5, 5), qRgb(200, 10, 10));
@@ -134,11 +148,11 @@ TEST_F(CaptureOutcomesTest, AnnotatedCopyGoesToTheClipboardWithFeedbackOnTheFirs
 
 TEST_F(CaptureOutcomesTest, AnnotatedFeedbackScreenFallsBackToTheMainThenTheFirstScreen) {
     // Outside a capture there is no overlay to take the screen from.
-    controller->copyAnnotatedImage(annotated());
+    controller->outcomes().copyAnnotatedImage(annotated());
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("L")); // the main screen
     rig.screens.main.reset();
     rig.screens.list = {middle, left};
-    controller->saveAnnotatedImage(annotated());
+    controller->outcomes().saveAnnotatedImage(annotated());
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M")); // the first of the list
 }
 
@@ -152,7 +166,7 @@ TEST_F(CaptureOutcomesTest, SaveShowsTheNameFirstThenWritesThePreviewAndTheNotif
     EXPECT_EQ(rig.sound.plays, 1);
     EXPECT_TRUE(savedFiles().isEmpty()); // not yet written
 
-    finishSaves();
+    finishWork();
     ASSERT_EQ(savedFiles(), QStringList{kSavedName});
     const QImage saved(QDir(folder.path()).filePath(kSavedName), "PNG");
     EXPECT_EQ(saved.size(), QSize(200, 100));
@@ -171,49 +185,87 @@ TEST_F(CaptureOutcomesTest, AnnotatedSaveWritesTheGivenImage) {
     open(CaptureMode::normal);
     callbacksOf(QStringLiteral("L")).onSaveAnnotatedImage(annotated());
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
-    finishSaves();
+    finishWork();
     const QImage saved(QDir(folder.path()).filePath(kSavedName), "PNG");
     EXPECT_EQ(saved.size(), QSize(300, 160));
     EXPECT_EQ(saved.pixel(5, 5), qRgb(200, 10, 10));
     EXPECT_EQ(rig.notifier.posted.size(), 1u);
 }
 
-TEST_F(CaptureOutcomesTest, SavesInTheSameSecondKeepEveryFile) {
+TEST_F(CaptureOutcomesTest, SavesInTheSameSecondKeepEveryFileAndReportInRequestOrder) {
     // An earlier file of that second is already there, and two saves are pending at once.
+    // The first takes the encoder far longer: its report still comes first.
     QFile(QDir(folder.path()).filePath(kSavedName)).open(QIODevice::WriteOnly);
     open(CaptureMode::normal);
-    callbacksOf(QStringLiteral("M")).onSaveImage(QRectF(0, 0, 40, 40));
+    callbacksOf(QStringLiteral("L")).onSaveAnnotatedImage(slowToEncode());
     open(CaptureMode::normal);
-    callbacksOf(QStringLiteral("L")).onSaveAnnotatedImage(annotated());
+    callbacksOf(QStringLiteral("M")).onSaveImage(QRectF(0, 0, 40, 40));
     const QString second = QStringLiteral("Karvo 2024-05-01 at 09.05.07 (2).png");
     const QString third = QStringLiteral("Karvo 2024-05-01 at 09.05.07 (3).png");
     EXPECT_EQ(rig.toast.messages(), (QStringList{QStringLiteral("Saved to ") + second,
                                                  QStringLiteral("Saved to ") + third}));
 
-    finishSaves();
+    finishWork();
     EXPECT_EQ(savedFiles(), (QStringList{second, third, kSavedName}));
     EXPECT_EQ(QFileInfo(QDir(folder.path()).filePath(kSavedName)).size(), 0); // untouched
-    EXPECT_EQ(QImage(QDir(folder.path()).filePath(third)).size(), QSize(300, 160));
+    EXPECT_EQ(QImage(QDir(folder.path()).filePath(second)).size(), QSize(1600, 1600));
+    EXPECT_EQ(QImage(QDir(folder.path()).filePath(third)).size(), QSize(80, 80));
     ASSERT_EQ(rig.notifier.posted.size(), 2u);
     EXPECT_EQ(rig.notifier.posted[0].fileName, second);
     EXPECT_EQ(rig.notifier.posted[1].fileName, third);
+    ASSERT_EQ(rig.previews.size(), 2u);
+    EXPECT_EQ(rig.previews[0].image.size(), QSize(1600, 1600));
+    EXPECT_EQ(rig.previews[1].image.size(), QSize(80, 80));
+    EXPECT_EQ(rig.log->filter(QStringLiteral("notify:")).size(), 2);
+    EXPECT_LT(rig.log->indexOf(QStringLiteral("notify:") + second),
+              rig.log->indexOf(QStringLiteral("notify:") + third));
 }
 
-TEST_F(CaptureOutcomesTest, ANameTakenAfterTheRequestMovesOnAndSaysSo) {
+TEST_F(CaptureOutcomesTest, TheLastCopyAskedForStaysOnTheClipboard) {
+    // The first copy takes the encoder far longer than the ones after it.
+    open(CaptureMode::normal);
+    callbacksOf(QStringLiteral("M")).onCopyAnnotatedImage(slowToEncode());
+    open(CaptureMode::normal);
+    callbacksOf(QStringLiteral("M")).onCopyImage(QRectF(0, 0, 20, 10));
+    finishWork();
+    EXPECT_EQ(QImage::fromData(rig.clipboard.png, "PNG").size(), QSize(40, 20));
+    ASSERT_EQ(rig.previews.size(), 2u);
+    EXPECT_EQ(rig.previews[0].image.size(), QSize(1600, 1600));
+    EXPECT_EQ(rig.previews[1].image.size(), QSize(40, 20));
+
+    // Text copied while an image is still being encoded is what stays.
+    open(CaptureMode::normal);
+    callbacksOf(QStringLiteral("M")).onCopyAnnotatedImage(slowToEncode());
+    open(CaptureMode::normal);
+    callbacksOf(QStringLiteral("M")).onSelectionComplete(QRectF(0, 0, 100, 50));
+    callbacksOf(QStringLiteral("M")).onCopySelectedText({word(QStringLiteral("words"), 0.1, 0.5)});
+    finishWork();
+    EXPECT_EQ(rig.clipboard.text, QStringLiteral("words"));
+    EXPECT_TRUE(rig.clipboard.png.isEmpty());
+    EXPECT_EQ(rig.log->filter(QStringLiteral("clipboard:")).last(),
+              QStringLiteral("clipboard:text"));
+}
+
+TEST_F(CaptureOutcomesTest, ANameTakenAfterTheRequestMovesOnPastLinksAndSaysSo) {
     open(CaptureMode::normal);
     callbacksOf(QStringLiteral("M")).onSaveImage(QRectF(0, 0, 40, 40));
-    // Another program writes that very name before our write.
+    // Another program writes that very name before our write, and a dangling link sits at
+    // the next number.
     QFile other(QDir(folder.path()).filePath(kSavedName));
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write("theirs");
     other.close();
-    finishSaves();
     const QString second = QStringLiteral("Karvo 2024-05-01 at 09.05.07 (2).png");
-    EXPECT_EQ(savedFiles(), (QStringList{second, kSavedName}));
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder.filePath(second)).constData()), 0);
+    finishWork();
+    const QString third = QStringLiteral("Karvo 2024-05-01 at 09.05.07 (3).png");
+    EXPECT_EQ(savedFiles(), (QStringList{third, kSavedName})); // links are not files
     EXPECT_EQ(QFileInfo(other).size(), 6);
-    EXPECT_EQ(rig.toast.shown.back().message, QStringLiteral("Saved to ") + second);
+    EXPECT_TRUE(QFileInfo(folder.filePath(second)).isSymLink());
+    EXPECT_EQ(QImage(folder.filePath(third)).size(), QSize(80, 80));
+    EXPECT_EQ(rig.toast.shown.back().message, QStringLiteral("Saved to ") + third);
     ASSERT_EQ(rig.notifier.posted.size(), 1u);
-    EXPECT_EQ(rig.notifier.posted[0].fileName, second);
+    EXPECT_EQ(rig.notifier.posted[0].fileName, third);
 }
 
 TEST_F(CaptureOutcomesTest, MissingScreenshotOrOverlayLeavesTheCaptureOpen) {
@@ -227,16 +279,24 @@ TEST_F(CaptureOutcomesTest, MissingScreenshotOrOverlayLeavesTheCaptureOpen) {
     const QString noShot = QStringLiteral("No screenshot found for this screen");
     const std::vector<Row> rows = {
         {"copy", CaptureMode::normal,
-         [&](OverlayController& c, auto&) { c.copyImage(QRectF(0, 0, 20, 20), elsewhere); },
+         [&](OverlayController& c, auto&) {
+             c.outcomes().copyImage(QRectF(0, 0, 20, 20), elsewhere);
+         },
          noShot},
         {"save", CaptureMode::normal,
-         [&](OverlayController& c, auto&) { c.saveImage(QRectF(0, 0, 20, 20), elsewhere); },
+         [&](OverlayController& c, auto&) {
+             c.outcomes().saveImage(QRectF(0, 0, 20, 20), elsewhere);
+         },
          noShot},
         {"copy-image selection", CaptureMode::copyImage,
-         [&](OverlayController& c, auto&) { c.selectionFinished(QRectF(0, 0, 20, 20), elsewhere); },
+         [&](OverlayController& c, auto&) {
+             c.outcomes().selectionFinished(QRectF(0, 0, 20, 20), elsewhere);
+         },
          noShot},
         {"text of a selection", CaptureMode::copyText,
-         [&](OverlayController& c, auto&) { c.selectionFinished(QRectF(0, 0, 20, 20), elsewhere); },
+         [&](OverlayController& c, auto&) {
+             c.outcomes().selectionFinished(QRectF(0, 0, 20, 20), elsewhere);
+         },
          noShot},
         {"text without an overlay", CaptureMode::copyText,
          [this](OverlayController&, CaptureOutcomesTest&) {
@@ -294,7 +354,7 @@ TEST_F(CaptureOutcomesTest, FailedCropsAreReportedAndNeverShownAsSuccess) {
         rig.toast.shown.clear();
         rig.lines.clear();
         row.act(callbacksOf(QStringLiteral("M")));
-        finishSaves();
+        finishWork();
         EXPECT_EQ(rig.toast.messages(), row.toasts);
         EXPECT_EQ(rig.toast.shown.back().icon, kCross);
         EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
@@ -312,7 +372,7 @@ TEST_F(CaptureOutcomesTest, ClipboardEncodeFailureSaysSoAndShowsNoPreview) {
     open(CaptureMode::normal);
     rig.clipboard.setText(QStringLiteral("earlier"));
     callbacksOf(QStringLiteral("M")).onCopyAnnotatedImage(QImage());
-    rig.clock.advance(0);
+    finishWork();
     EXPECT_EQ(rig.toast.messages(), (QStringList{QStringLiteral("Image copied to clipboard"),
                                                  QStringLiteral("Failed to copy image")}));
     EXPECT_EQ(rig.toast.shown.back().icon, kCross);
@@ -351,7 +411,7 @@ TEST_F(CaptureOutcomesTest, SaveFailuresReplaceTheToastAndPostNothing) {
         rig.lines.clear();
         callbacksOf(QStringLiteral("M")).onSaveAnnotatedImage(row.image);
         EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Saved to ") + kSavedName});
-        finishSaves();
+        finishWork();
         EXPECT_EQ(rig.toast.messages().last(), row.toast);
         EXPECT_EQ(rig.toast.shown.back().icon, kCross);
         EXPECT_EQ(rig.lines, row.line.isEmpty() ? QStringList() : QStringList{row.line});
@@ -375,7 +435,7 @@ TEST_F(CaptureOutcomesTest, CopyTextModeCopiesTheLinesAndEndsAfterFiftyMilliseco
                        word(QStringLiteral("world"), 0.4, 0.7),
                        word(QStringLiteral("again"), 0.1, 0.3)});
     EXPECT_EQ(rig.clipboard.text, QStringLiteral("Hello world\nagain"));
-    EXPECT_EQ(controller->detectedTextRegions.size(), 3);
+    EXPECT_EQ(controller->outcomes().detectedTextRegions().size(), 3);
     EXPECT_TRUE(controller->isCapturing());
     rig.clock.advance(49);
     EXPECT_TRUE(controller->isCapturing());
@@ -419,13 +479,13 @@ TEST_F(CaptureOutcomesTest, NormalModeKeepsTheWordsOfTheRecognitionThatFinishedL
     // The second finishes first; the first one's words arrive last and stay.
     rig.ocr.finish(1, second);
     rig.ocr.finish(0, first);
-    EXPECT_EQ(controller->detectedTextRegions, first);
+    EXPECT_EQ(controller->outcomes().detectedTextRegions(), first);
     EXPECT_EQ(overlay(QStringLiteral("M"))->shownRegions, first);
     // A later selection without text keeps them.
     cb.onSelectionComplete(QRectF(40, 20, 100, 50));
     rig.clock.advance(0);
     rig.ocr.finish(2, {});
-    EXPECT_EQ(controller->detectedTextRegions, first);
+    EXPECT_EQ(controller->outcomes().detectedTextRegions(), first);
     EXPECT_TRUE(controller->isCapturing());
     EXPECT_TRUE(rig.toast.shown.empty());
     EXPECT_TRUE(rig.clipboard.text.isEmpty());
@@ -477,7 +537,7 @@ TEST_F(CaptureOutcomesTest, LateRecognitionChangesNothingOfALaterCapture) {
     open(CaptureMode::normal);
 
     rig.ocr.finish(0, {word(QStringLiteral("late"), 0.1, 0.5)});
-    EXPECT_TRUE(controller->detectedTextRegions.isEmpty());
+    EXPECT_TRUE(controller->outcomes().detectedTextRegions().isEmpty());
     EXPECT_TRUE(rig.clipboard.text.isEmpty());
     EXPECT_TRUE(overlay(QStringLiteral("M"))->shownRegions.isEmpty());
     rig.clock.advance(100);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSettings>
@@ -264,16 +265,33 @@ TEST(SaveLocationTest, DefaultFolderIsDownloadsWhenItExistsElseHome) {
     EXPECT_EQ(defaultSaveFolder(), downloads);
 }
 
-TEST(SaveLocationTest, StoredPreferenceIsReadEvenWhenEmpty) {
-    QCoreApplication::setOrganizationDomain(QStringLiteral("karvo.app"));
-    QCoreApplication::setApplicationName(QStringLiteral("Karvo"));
-    appSettings().remove(QStringLiteral("saveFolderPath"));
-    EXPECT_EQ(storedSaveFolderPath(), std::nullopt);
-    appSettings().setValue(QStringLiteral("saveFolderPath"), QString());
-    EXPECT_EQ(storedSaveFolderPath(), std::optional<QString>(QString()));
-    appSettings().setValue(QStringLiteral("saveFolderPath"), QStringLiteral("/data/shots"));
-    EXPECT_EQ(storedSaveFolderPath(), std::optional<QString>(QStringLiteral("/data/shots")));
-    appSettings().remove(QStringLiteral("saveFolderPath"));
+TEST(SaveLocationTest, StoredPreferenceIsReadEvenWhenEmptyAndOnlyWhenAString) {
+    const QString key = QStringLiteral("saveFolderPath");
+    struct Row {
+        const char* name;
+        std::optional<QVariant> stored; // absent: no key at all
+        std::optional<QString> expected;
+    };
+    const std::vector<Row> rows = {
+        {"absent", std::nullopt, std::nullopt},
+        {"empty string", QVariant(QString()), QString()},
+        {"folder", QVariant(QStringLiteral("/data/shots")), QStringLiteral("/data/shots")},
+        // Not strings: as if nothing were stored, so saves go to the default folder.
+        {"list", QVariant(QStringList{QStringLiteral("/a"), QStringLiteral("/b")}), std::nullopt},
+        {"size", QVariant(QSize(3, 4)), std::nullopt},
+        {"invalid", QVariant(), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        appSettings().remove(key);
+        if (row.stored)
+            appSettings().setValue(key, *row.stored);
+        EXPECT_EQ(storedSaveFolderPath(), row.expected);
+        if (!row.expected) {
+            EXPECT_EQ(saveFolder(storedSaveFolderPath()), defaultSaveFolder());
+        }
+    }
+    appSettings().remove(key);
 }
 
 TEST(UniqueNameTest, TakenNamesGetTheNextNumberBeforeTheExtension) {
@@ -361,6 +379,60 @@ TEST(WriteFileTest, UnusableFolderReportsTheReason) {
         EXPECT_EQ(writeFileNoReplace(row.path, QByteArray("x"), &error), WriteResult::failed);
         EXPECT_EQ(error, row.error);
     }
+}
+
+TEST(SaveReservationsTest, ARenamedSaveSkipsLinksAndTheNamesOfOtherPendingSaves) {
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2024, 5, 1), QTime(9, 5, 7));
+    auto numbered = [&](int n) { return numberedFileName(screenshotFileName(time), n); };
+    SaveReservations held;
+    const SaveTarget first = held.reserve(dir.path(), time);
+    const SaveTarget second = held.reserve(dir.path(), time);
+    ASSERT_EQ(first.fileName, numbered(1));
+    ASSERT_EQ(second.fileName, numbered(2));
+    // After the requests another program takes the first name and leaves a dangling link
+    // at the third.
+    QFile theirs(dir.filePath(numbered(1)));
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("theirs");
+    theirs.close();
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(dir.filePath(numbered(3))).constData()),
+              0);
+
+    const SaveResult moved = writeSave(QByteArray("first"), first, held);
+    EXPECT_EQ(moved.result, WriteResult::written);
+    EXPECT_EQ(moved.target.fileName, numbered(4));
+    EXPECT_TRUE(held.holds(second.path())); // still pending, still its own
+    EXPECT_FALSE(held.holds(first.path()));
+    EXPECT_FALSE(held.holds(moved.target.path()));
+
+    const SaveResult kept = writeSave(QByteArray("second"), second, held);
+    EXPECT_EQ(kept.target.fileName, numbered(2));
+    EXPECT_FALSE(held.holds(second.path()));
+    auto contents = [&](int n) {
+        QFile f(dir.filePath(numbered(n)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(contents(1), QByteArray("theirs"));
+    EXPECT_EQ(contents(2), QByteArray("second"));
+    EXPECT_EQ(contents(4), QByteArray("first"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(numbered(3))).isSymLink());
+}
+
+TEST(SaveReservationsTest, AFailedWriteFreesItsNameAndAnUnusableFolderHoldsNone) {
+    QTemporaryDir dir;
+    const QDateTime time(QDate(2024, 5, 1), QTime(9, 5, 7));
+    SaveReservations held;
+    const SaveTarget missing = held.reserve(dir.filePath(QStringLiteral("missing")), time);
+    const SaveResult failed = writeSave(QByteArray("x"), missing, held);
+    EXPECT_EQ(failed.result, WriteResult::failed);
+    EXPECT_EQ(failed.error, QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(held.holds(missing.path()));
+
+    const SaveTarget unset = held.reserve(QString(), time);
+    const SaveResult refused = writeSave(QByteArray("x"), unset, held);
+    EXPECT_EQ(refused.result, WriteResult::failed);
+    EXPECT_EQ(refused.error, QStringLiteral("No save folder is set"));
 }
 
 } // namespace

@@ -138,6 +138,30 @@ TEST_F(OverlayControllerTest, PointerOffEveryScreenStartsOnTheMainScreen) {
     EXPECT_EQ(rig.capture.requested, QStringList{QStringLiteral("R")});
 }
 
+TEST_F(OverlayControllerTest, AMonitorHoldsItsLeftAndTopEdgesButNotItsRightOrBottom) {
+    const DisplayScreen below = fakeScreen(QStringLiteral("B"), QRectF(0, 1080, 1920, 1080));
+    rig.screens.list = {left, middle, right, below};
+    struct Row {
+        QPointF pointer;
+        QString screen;
+    };
+    const std::vector<Row> rows = {
+        {QPointF(1920, 100), QStringLiteral("M")}, // the left edge of M, the right one of L
+        {QPointF(1919.5, 100), QStringLiteral("L")}, {QPointF(3200, 500), QStringLiteral("R")},
+        {QPointF(100, 1080), QStringLiteral("B")}, // the top edge of B, the bottom one of L
+        {QPointF(0, 0), QStringLiteral("L")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen.toStdString());
+        rig.screens.pointer = row.pointer;
+        rig.capture.requested.clear();
+        controller->beginCapture(CaptureMode::normal);
+        rig.capture.finishContentWith(rig.screens.list);
+        EXPECT_EQ(rig.capture.requested, QStringList{row.screen});
+        controller->endCapture();
+    }
+}
+
 TEST_F(OverlayControllerTest, FailingOtherScreenIsSkippedAndTheRestWork) {
     openOnMiddle();
     rig.capture.finishCapture(QStringLiteral("L"), false);
@@ -222,9 +246,9 @@ TEST_F(OverlayControllerTest, LateCaptureOfAnEarlierCaptureDoesNotReachTheNewOne
 TEST_F(OverlayControllerTest, SelectionCompleteRecordsAndPrints) {
     openOnMiddle();
     rig.overlay(*controller, 0)->callbacks.onSelectionComplete(QRectF(10, 20, 100.5, 50));
-    EXPECT_EQ(controller->selectedRect, QRectF(10, 20, 100.5, 50));
-    ASSERT_TRUE(controller->selectedScreen);
-    EXPECT_EQ(controller->selectedScreen->name, QStringLiteral("M"));
+    EXPECT_EQ(controller->outcomes().selectedRect(), QRectF(10, 20, 100.5, 50));
+    ASSERT_TRUE(controller->outcomes().selectedScreen());
+    EXPECT_EQ(controller->outcomes().selectedScreen()->name, QStringLiteral("M"));
     EXPECT_EQ(rig.lines.last(),
               QStringLiteral("Selection complete: (10.0, 20.0, 100.5, 50.0) on screen M"));
 }
