@@ -1,5 +1,5 @@
 // The selection editor driven by real Qt mouse and key events on an offscreen view: making,
-// discarding, finalizing and resizing the selection, the keys, the toolbar slot, cursors and
+// discarding, finalizing and resizing the selection, the keys, the toolbar placeholder, cursors and
 // the fades on a manual clock.
 #include "editor/SelectionOverlayView.h"
 #include "support/ManualScheduler.h"
@@ -154,7 +154,7 @@ TEST_F(SelectionViewTest, FinalizingFiresOnceAfterTheToolbarIsShown) {
     dragSelection({300, 200}, {500, 300});
     EXPECT_EQ(completed.size(), 1u);
     EXPECT_TRUE(toolbarShownFirst);
-    // The slot has the default size and hangs 8 points below the selection, centred.
+    // The placeholder has the default size and hangs 8 points below the selection, centred.
     EXPECT_EQ(view->toolbar()->geometry(), QRect(400 - 210, kHeight - (200 - 8), 420, 48));
     EXPECT_FALSE(view->selectionPainter().toolbar()->isAtTop);
 }
