@@ -190,7 +190,8 @@ bool hungUp(int fd) {
 // The server on this thread's event loop; the forwarding client blocks, so it runs beside it.
 struct ServerFixture {
     QTemporaryDir dir;
-    std::string path = dir.path().toStdString() + "/karvo.socket";
+    std::string folder = makeDir(dir.path().toStdString() + "/run", 0700);
+    std::string path = folder + "/karvo.socket";
     QStringList requests;
     QStringList lines;
     std::unique_ptr<InstanceServer> server;
@@ -263,21 +264,29 @@ TEST(InstanceServer, AnOverlongLineIsDroppedUnanswered) {
 }
 
 TEST(InstanceServer, ListensAgainWhenItsSocketFileIsRemovedAndSaysSo) {
-    ServerFixture f({});
-    std::string error;
-    ASSERT_TRUE(f.server->listen(&error)) << error;
-    ASSERT_EQ(unlink(f.path.c_str()), 0);
-    const QString expected = QStringLiteral("Request socket was removed; listening again at ") +
-                             QString::fromStdString(f.path);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.lines.contains(expected); }, 5000))
-        << [&] { return f.lines.join(QLatin1Char('\n')).toStdString(); }();
-    std::string reply;
-    EXPECT_EQ(f.forward("quit", &reply), ForwardResult::delivered);
-    EXPECT_EQ(f.requests, QStringList{QStringLiteral("quit")});
+    for (const bool wholeFolder : {false, true}) {
+        SCOPED_TRACE(wholeFolder ? "with its folder" : "the socket file alone");
+        ServerFixture f({});
+        std::string error;
+        ASSERT_TRUE(f.server->listen(&error)) << error;
+        ASSERT_EQ(unlink(f.path.c_str()), 0);
+        if (wholeFolder) {
+            ASSERT_EQ(rmdir(f.folder.c_str()), 0);
+        }
+        const QString expected = QStringLiteral("Request socket was removed; listening again at ") +
+                                 QString::fromStdString(f.path);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.lines.contains(expected); }, 5000))
+            << [&] { return f.lines.join(QLatin1Char('\n')).toStdString(); }();
+        EXPECT_EQ(modeOf(f.folder), 0700u);
+        std::string reply;
+        EXPECT_EQ(f.forward("quit", &reply), ForwardResult::delivered);
+        EXPECT_EQ(f.requests, QStringList{QStringLiteral("quit")});
 
-    // The socket goes with the server, and nothing else.
-    f.server.reset();
-    EXPECT_FALSE(fileExists(f.path));
+        // The socket goes with the server, and nothing else.
+        f.server.reset();
+        EXPECT_FALSE(fileExists(f.path));
+        EXPECT_TRUE(fileExists(f.folder));
+    }
 }
 
 } // namespace
