@@ -29,6 +29,8 @@ fail() {
 configure_and_build() { # <build dir> <cmake options>...
     local dir=$1
     shift
+    # The packages' maintainer comes from the build: $KARVO_MAINTAINER, "Name <address>".
+    [[ -n "${KARVO_MAINTAINER:-}" ]] && set -- "$@" "-DKARVO_MAINTAINER=$KARVO_MAINTAINER"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVO_BUILD_TESTS=OFF \
         -DKARVO_BUILD_BENCH=OFF "$@" >/dev/null
     cmake --build "$dir"
@@ -43,9 +45,10 @@ deb)
     dir=$work
     configure_and_build "$dir" -DCMAKE_INSTALL_PREFIX=/usr -DKARVO_SELF_UPDATE=OFF \
         -DKARVO_RELOCATABLE=OFF
+    rm -rf "$dist/.cpack"
     (cd "$dir" && cpack -G DEB -B "$dist/.cpack" >/dev/null) ||
         fail "cpack failed; its log: $dist/.cpack/_CPack_Packages"
-    deb=$(find "$dist/.cpack" -maxdepth 1 -name 'karvo_*.deb' -newer "$dir/CMakeCache.txt" | head -n1)
+    deb=$(find "$dist/.cpack" -maxdepth 1 -name 'karvo_*.deb' | head -n1)
     [[ -n "$deb" ]] || fail "cpack made no package"
     mv -f "$deb" "$dist/"
     rm -rf "$dist/.cpack"
