@@ -104,7 +104,8 @@ ForwardResult forwardToRunningInstance(const std::string& socketPath, const std:
         }
         sent += static_cast<size_t>(n);
     }
-    // The reply says the request was taken; a peer that hangs up first did not take it.
+    // The reply says the request was taken; a peer that hangs up first or stays silent past
+    // the timeout did not take it.
     std::string answer;
     char buf[256];
     while (answer.find('\n') == std::string::npos && answer.size() < maxLine) {
@@ -115,7 +116,7 @@ ForwardResult forwardToRunningInstance(const std::string& socketPath, const std:
     }
     close(fd);
     if (answer.find('\n') == std::string::npos)
-        return fail("the instance hung up without an answer");
+        return fail("the instance did not answer");
     if (reply)
         *reply = answer.substr(0, answer.find('\n'));
     return ForwardResult::delivered;
