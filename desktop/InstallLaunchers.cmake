@@ -1,5 +1,5 @@
 # Runs at install time (see CMakeLists.txt): writes the .desktop file and the D-Bus service for
-# the prefix being installed to.
+# the prefix being installed to, and puts the zsh completion where that prefix's zsh looks.
 
 # Quoted the way both the desktop entry and the D-Bus service Exec keys read an argument.
 function(karvo_quote_exec path out)
@@ -35,3 +35,15 @@ file(INSTALL "${KARVO_WORK_DIR}/app.karvo.Karvo.desktop"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${KARVO_DATADIR}/applications")
 file(INSTALL "${KARVO_WORK_DIR}/app.karvo.Karvo.service"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/${KARVO_DATADIR}/dbus-1/services")
+
+# zsh reads distributions' completions from vendor-completions, everyone else's from
+# site-functions.
+if(NOT KARVO_ZSH_COMPLETION_DIR)
+    if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+        set(KARVO_ZSH_COMPLETION_DIR "${KARVO_DATADIR}/zsh/vendor-completions")
+    else()
+        set(KARVO_ZSH_COMPLETION_DIR "${KARVO_DATADIR}/zsh/site-functions")
+    endif()
+endif()
+file(INSTALL "${KARVO_SOURCE_DIR}/completions/_karvo"
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/${KARVO_ZSH_COMPLETION_DIR}")

@@ -203,6 +203,10 @@ grep -qx "Exec=/usr/local/bin/karvo" "$p/share/dbus-1/services/$id.service" ||
 check_binary "$p/bin/karvo"
 check_man "$p/share/man/man1/karvo.1.gz"
 check_completions "$p" share/zsh/site-functions
+# The same build, installed for /usr: the paths follow the prefix chosen now.
+DESTDIR="$tmp/root-usr" cmake --install "$build" --prefix /usr >/dev/null
+check_files "$tmp/root-usr/usr" share/zsh/vendor-completions
+check_launchers "$tmp/root-usr/usr" /usr/bin/karvo
 
 # -- cmake --install --prefix elsewhere, and a launcher's D-Bus activation of a desktop action
 step "cmake --install --prefix, D-Bus activation"
