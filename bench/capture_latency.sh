@@ -12,7 +12,9 @@
 # (c) RSS of the resident instance: idle, and with a capture open at 3840x2160;
 # (d) a copy of the whole 3840x2160 screen in image mode, over a photo-like wallpaper: the
 #     mouse release (XTEST) -> every overlay unmapped, and -> image/png offered on the
-#     clipboard (XFixes owner change, then TARGETS).
+#     clipboard (XFixes owner change, then TARGETS);
+# (e) release of a recorded global shortcut (Ctrl+Shift+A held with xdotool, its A released
+#     through XTEST by bench_mapwatch) -> first overlay mapped, at 3840x2160.
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
 
@@ -73,7 +75,10 @@ start_server() {
 # start_karvo [QT_SCREEN_SCALE_FACTORS]: the resident instance, KARVO_PID once it listens.
 start_karvo() {
     export XDG_RUNTIME_DIR=$WORK/run-$DISPLAY HOME=$WORK/home
-    mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR" "$HOME/.config" && chmod 700 "$XDG_RUNTIME_DIR"
+    # Ctrl+Shift+A starts a normal capture, as if recorded in the settings window.
+    printf '[General]\nGlobalShortcuts_captureScreenshot="{\\"carbonKeyCode\\":0,\\"carbonModifiers\\":768}"\n' \
+        >"$HOME/.config/app.karvo.Karvo.conf"
     SOCKET=$XDG_RUNTIME_DIR/app.karvo.Karvo.socket
     TRACE=$WORK/trace-$DISPLAY.log
     QT_SCREEN_SCALE_FACTORS=${1:-} KARVO_TRACE=1 "$KARVO" >"$WORK/karvo.out" 2>"$TRACE" &
@@ -144,6 +149,14 @@ for ((i = 0; i < RUNS; i++)); do
     fexit+=("$(value exit_ms <<<"$out")")
     end_capture
 done
+shortcut=()
+for ((i = 0; i < RUNS; i++)); do
+    xdotool keydown ctrl+shift+a
+    out=$("$MAPWATCH" --keyup 38) # X key code of A (evdev 30 + 8)
+    xdotool keyup ctrl+shift
+    shortcut+=("$(value map_ms <<<"$out")")
+    end_capture
+done
 "$MAPWATCH" --socket "$SOCKET" >/dev/null
 sleep 0.5 # the capture open and painted
 OPEN_RSS=$(rss_mb "$KARVO_PID" VmRSS)
@@ -183,6 +196,7 @@ printf '%s\n' "${ROWS[@]}"
 [[ -n $TWO ]] && echo "| (a) two monitors | $TWO | | | |"
 echo "| (b) forwarding \`karvo capture\` start -> first overlay, 3840x2160 | $(printf '%s\n' "${forward[@]}" | median) ($(printf '%s\n' "${forward[@]}" | range)) | | | forwarder exits after: $(printf '%s\n' "${fexit[@]}" | median) |"
 echo "| (d) copy of the whole 3840x2160 screen: release -> overlays unmapped | $(printf '%s\n' "${unmapped[@]}" | median) ($(printf '%s\n' "${unmapped[@]}" | range)) | | | release -> image/png offered: $(printf '%s\n' "${offered[@]}" | median) ($(printf '%s\n' "${offered[@]}" | range)) |"
+echo "| (e) global shortcut released -> first overlay, 3840x2160 | $(printf '%s\n' "${shortcut[@]}" | median) ($(printf '%s\n' "${shortcut[@]}" | range)) | | | |"
 echo
 echo "| Memory of the resident instance (3840x2160) | MB |"
 echo "|---|---|"

@@ -4,6 +4,8 @@
 //   mapwatch --socket PATH [--request LINE]   write LINE (default "capture normal") to the
 //                                             running instance's socket, as a forwarder would
 //   mapwatch -- COMMAND [ARGS...]              start COMMAND (a forwarding `karvo capture`)
+//   mapwatch --keyup KEYCODE                   release that X key (XTEST), the last key of
+//                                             a global shortcut held down beforehand
 //   --count N                                   also wait for the Nth overlay (one per monitor)
 //   --drag X0,Y0,X1,Y1                          then drag a selection over the first overlay with
 //                                               XTEST (root pixels) and time from the release
@@ -75,8 +77,9 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: mapwatch [--count N] [--drag X0,Y0,X1,Y1] (--socket PATH "
-                         "[--request LINE] | -- COMMAND...) | mapwatch --wallpaper\n");
+    std::fprintf(stderr,
+                 "usage: mapwatch [--count N] [--drag X0,Y0,X1,Y1] (--socket PATH "
+                 "[--request LINE] | -- COMMAND... | --keyup KEYCODE) | mapwatch --wallpaper\n");
     return 2;
 }
 
@@ -276,6 +279,7 @@ int main(int argc, char** argv) {
     std::vector<char*> command;
     int count = 1;
     bool wallpaper = false;
+    int keyup = 0;
     int drag[4] = {-1, -1, -1, -1};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -283,6 +287,8 @@ int main(int argc, char** argv) {
             count = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--socket" && i + 1 < argc) {
             socketPath = argv[++i];
+        } else if (a == "--keyup" && i + 1 < argc) {
+            keyup = std::atoi(argv[++i]);
         } else if (a == "--request" && i + 1 < argc) {
             request = argv[++i];
         } else if (a == "--drag" && i + 1 < argc) {
@@ -297,7 +303,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (!wallpaper && socketPath.empty() == command.empty())
+    if (!wallpaper && int{!socketPath.empty()} + int{!command.empty()} + int{keyup > 0} != 1)
         return usage();
     command.push_back(nullptr);
 
@@ -315,7 +321,11 @@ int main(int argc, char** argv) {
 
     pid_t child = -1;
     const double start = nowMs();
-    if (!socketPath.empty()) {
+    if (keyup > 0) {
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, static_cast<uint8_t>(keyup), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_flush(c);
+    } else if (!socketPath.empty()) {
         if (!sendRequest(socketPath, request)) {
             std::fprintf(stderr, "mapwatch: cannot reach %s: %s\n", socketPath.c_str(),
                          std::strerror(errno));

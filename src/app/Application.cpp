@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/DesktopActivation.h"
+#include "app/HotkeyManager.h"
 #include "app/SingleInstance.h"
 #include "capture/ImageOutput.h"
 #include "capture/OverlayController.h"
@@ -16,8 +17,11 @@
 #include "platform/dbus/NotificationManager.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
+#include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11WindowActivation.h"
+#include "shortcuts/KeyGrabShortcuts.h"
+#include "shortcuts/ShortcutNames.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -48,6 +52,18 @@ void trace(const char* what) {
     if (hooks().trace)
         std::fprintf(stderr, "karvo-trace: %s %.2f ms\n", what,
                      static_cast<double>(hooks().sinceRequest.nsecsElapsed()) / 1e6);
+}
+
+void trace(const char* what, const QString& name) {
+    if (hooks().trace)
+        std::fprintf(stderr, "karvo-trace: %s %s\n", what, qPrintable(name));
+}
+
+QStringList allShortcutNames() {
+    QStringList names;
+    for (const ShortcutName& n : shortcutNames)
+        names << QLatin1String(n.name);
+    return names;
 }
 
 OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
@@ -83,6 +99,9 @@ struct Application::Services {
     SoundManager sound;
     // Made now, so that it hears the answers to every notification of this run.
     NotificationManager notifications{QDBusConnection::sessionBus()};
+    ShortcutStore shortcutStore{allShortcutNames()};
+    X11KeyGrabber keyGrabber;
+    KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
 };
 
 Application::Application() : services_(std::make_unique<Services>()) {
@@ -116,6 +135,19 @@ bool Application::start(const std::string& socketPath, QString* error) {
             *error = QString::fromStdString(why);
         return false;
     }
+    connect(&services_->shortcuts, &GlobalShortcuts::takenChanged, this, [this](const QString& n) {
+        if (services_->shortcuts.isTaken(n))
+            trace("shortcut-taken", n);
+    });
+    connect(&services_->shortcuts, &GlobalShortcuts::shortcutChanged, this,
+            [](const QString& n) { trace("shortcut-changed", n); });
+    setupHotkeys(services_->shortcuts, [this](CaptureMode mode) {
+        trace("shortcut-capture", QLatin1String(captureModeName(mode)));
+        Command c;
+        c.kind = Command::Kind::capture;
+        c.mode = mode;
+        run(c);
+    });
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
         if (!controller_->isCapturing())

@@ -18,6 +18,8 @@ const char* Karvo::binary() {
 Environment Karvo::environment() const {
     Environment env = desktop_.environment();
     env["KARVO_TEST_DUMP_DIR"] = dumpDir();
+    for (const auto& [name, value] : extra_)
+        env[name] = value;
     return env;
 }
 

@@ -21,6 +21,8 @@ public:
     static const char* binary();
 
     Environment environment() const;
+    // One more variable for the programs started from now on (KARVO_TRACE, for example).
+    void setVariable(const std::string& name, const std::string& value) { extra_[name] = value; }
     std::string dumpDir() const;
     std::string socketPath() const;
 
@@ -43,6 +45,7 @@ public:
 private:
     const Desktop& desktop_;
     std::unique_ptr<Process> instance_;
+    Environment extra_;
 };
 
 } // namespace karvo::e2e

@@ -1,0 +1,15 @@
+#include "app/HotkeyManager.h"
+
+#include "shortcuts/ShortcutNames.h"
+
+namespace karvo {
+
+void setupHotkeys(GlobalShortcuts& shortcuts,
+                  const std::function<void(CaptureMode)>& beginCapture) {
+    for (const ShortcutName& n : shortcutNames) {
+        const CaptureMode mode = n.mode;
+        shortcuts.onKeyUp(QLatin1String(n.name), [beginCapture, mode] { beginCapture(mode); });
+    }
+}
+
+} // namespace karvo

@@ -1,0 +1,90 @@
+#include "shortcuts/Shortcut.h"
+
+#include "shortcuts/KeyPositions.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cmath>
+
+namespace karvo {
+namespace {
+
+constexpr std::pair<std::uint32_t, std::uint32_t> modifierPairs[] = {
+    {carbon::command, ctrlModifier},
+    {carbon::shift, shiftModifier},
+    {carbon::option, altModifier},
+    {carbon::control, superModifier},
+};
+
+// An integer member and nothing else: JSON numbers are doubles, so 1.5 and 1e20 are not codes.
+std::optional<qint64> integerMember(const QJsonObject& object, const char* name) {
+    const QJsonValue value = object.value(QLatin1String(name));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < 0 || d > 4294967295.0)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+} // namespace
+
+QString shortcutToJson(const Shortcut& shortcut) {
+    // Written by hand so that the member order, and so the stored text, is always the same.
+    return QStringLiteral("{\"carbonKeyCode\":%1,\"carbonModifiers\":%2}")
+        .arg(shortcut.carbonKeyCode)
+        .arg(shortcut.carbonModifiers);
+}
+
+std::optional<Shortcut> shortcutFromJson(const QString& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.size() != 2)
+        return std::nullopt;
+    const auto code = integerMember(object, "carbonKeyCode");
+    const auto modifiers = integerMember(object, "carbonModifiers");
+    if (!code || !modifiers || *code > 127 || (*modifiers & ~qint64{carbon::allModifiers}) != 0)
+        return std::nullopt;
+    Shortcut s{static_cast<int>(*code), static_cast<std::uint32_t>(*modifiers)};
+    if (!evdevFromCarbon(s.carbonKeyCode))
+        return std::nullopt;
+    return s;
+}
+
+std::uint32_t keyModifiers(std::uint32_t carbonMask) {
+    std::uint32_t mask = 0;
+    for (const auto& [c, k] : modifierPairs)
+        if (carbonMask & c)
+            mask |= k;
+    return mask;
+}
+
+std::uint32_t carbonModifiers(std::uint32_t keyMask) {
+    std::uint32_t mask = 0;
+    for (const auto& [c, k] : modifierPairs)
+        if (keyMask & k)
+            mask |= c;
+    return mask;
+}
+
+QString shortcutLabel(const Shortcut& shortcut) {
+    const std::uint32_t m = keyModifiers(shortcut.carbonModifiers);
+    QStringList parts;
+    if (m & ctrlModifier)
+        parts << QStringLiteral("Ctrl");
+    if (m & altModifier)
+        parts << QStringLiteral("Alt");
+    if (m & shiftModifier)
+        parts << QStringLiteral("Shift");
+    if (m & superModifier)
+        parts << QStringLiteral("Super");
+    parts << carbonKeyName(shortcut.carbonKeyCode);
+    return parts.join(QLatin1Char('+'));
+}
+
+} // namespace karvo

@@ -1,0 +1,288 @@
+// The global-shortcut library: the stored form, the key and modifier maps, and keeping the
+// grabs in step with the store.
+#include "core/Settings.h"
+#include "shortcuts/KeyGrabShortcuts.h"
+#include "shortcuts/KeyPositions.h"
+#include "shortcuts/Shortcut.h"
+#include "shortcuts/ShortcutNames.h"
+#include "shortcuts/ShortcutStore.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+using namespace karvo;
+
+namespace {
+
+TEST(ShortcutJson, RoundTripsAndWritesTheStoredForm) {
+    const Shortcut s{17, carbon::command | carbon::shift};
+    EXPECT_EQ(shortcutToJson(s), QStringLiteral(R"({"carbonKeyCode":17,"carbonModifiers":768})"));
+    for (int code = 0; code < 128; ++code) {
+        if (!evdevFromCarbon(code))
+            continue;
+        for (std::uint32_t m : {0u, carbon::allModifiers, carbon::control | carbon::option}) {
+            const Shortcut in{code, m};
+            EXPECT_EQ(shortcutFromJson(shortcutToJson(in)), in) << code << " " << m;
+        }
+    }
+    // Member order and spacing are the writer's business.
+    EXPECT_EQ(
+        shortcutFromJson(QStringLiteral(R"( { "carbonModifiers" : 4096, "carbonKeyCode": 0 } )")),
+        (Shortcut{0, carbon::control}));
+}
+
+TEST(ShortcutJson, AnythingElseIsNoShortcut) {
+    const char* bad[] = {
+        "",
+        "null",
+        "[]",
+        "[0, 256]",
+        "17",
+        R"("{\"carbonKeyCode\":17,\"carbonModifiers\":256}")",
+        R"({"carbonKeyCode":17})",
+        R"({"carbonModifiers":256})",
+        R"({"carbonKeyCode":17,"carbonModifiers":256,"extra":1})",
+        R"({"carbonKeyCode":"17","carbonModifiers":256})",
+        R"({"carbonKeyCode":17,"carbonModifiers":"256"})",
+        R"({"carbonKeyCode":17.5,"carbonModifiers":256})",
+        R"({"carbonKeyCode":-1,"carbonModifiers":256})",
+        R"({"carbonKeyCode":128,"carbonModifiers":256})",
+        R"({"carbonKeyCode":1e300,"carbonModifiers":256})",
+        R"({"carbonKeyCode":52,"carbonModifiers":256})",  // no key at that position
+        R"({"carbonKeyCode":17,"carbonModifiers":1024})", // Caps Lock is no modifier of a shortcut
+        R"({"carbonKeyCode":17,"carbonModifiers":-256})",
+        R"({"carbonKeyCode":17,"carbonModifiers":4294967296})",
+        R"({"carbonKeyCode":true,"carbonModifiers":256})",
+        R"({"carbonKeyCode":17,"carbonModifiers":256)",
+        R"({"carbonKeyCode":17,"carbonKeyCode":17})",
+    };
+    for (const char* text : bad)
+        EXPECT_EQ(shortcutFromJson(QString::fromUtf8(text)), std::nullopt) << text;
+}
+
+TEST(ShortcutJson, RandomDamageNeverYieldsAnInvalidShortcut) {
+    QRandomGenerator random(11);
+    const QByteArray good = shortcutToJson(Shortcut{40, carbon::command}).toUtf8();
+    const QByteArray alphabet = QByteArrayLiteral("{}[]\":,0123456789.-e carbonKeyCodeMifrs");
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray text = good;
+        for (int edits = 1 + random.bounded(4); edits > 0; --edits) {
+            const int at = random.bounded(static_cast<int>(text.size()) + 1);
+            const char c = alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+            switch (random.bounded(3)) {
+            case 0:
+                text.insert(at, c);
+                break;
+            case 1:
+                text.remove(at, 1);
+                break;
+            default:
+                if (at < text.size())
+                    text[at] = c;
+            }
+        }
+        const std::optional<Shortcut> s = shortcutFromJson(QString::fromLatin1(text));
+        if (!s)
+            continue;
+        EXPECT_TRUE(evdevFromCarbon(s->carbonKeyCode)) << text.constData();
+        EXPECT_EQ(s->carbonModifiers & ~carbon::allModifiers, 0u) << text.constData();
+    }
+}
+
+TEST(KeyPositions, MapBothWaysAtTheSamePlace) {
+    struct Case {
+        int carbon;
+        int evdev;
+    };
+    // Letters, digits, punctuation, the named keys, function keys, arrows, the keypad.
+    const Case cases[] = {{0, 30},    {12, 16},   {46, 50},   {29, 11},   {18, 2},    {27, 12},
+                          {24, 13},   {33, 26},   {30, 27},   {41, 39},   {39, 40},   {42, 43},
+                          {43, 51},   {47, 52},   {44, 53},   {50, 41},   {36, 28},   {48, 15},
+                          {49, 57},   {53, 1},    {51, 14},   {117, 111}, {122, 59},  {120, 60},
+                          {111, 88},  {105, 183}, {90, 190},  {123, 105}, {124, 106}, {125, 108},
+                          {126, 103}, {115, 102}, {119, 107}, {116, 104}, {121, 109}, {82, 82},
+                          {92, 73},   {76, 96},   {65, 83},   {75, 98},   {67, 55}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(evdevFromCarbon(c.carbon), c.evdev) << "carbon " << c.carbon;
+        EXPECT_EQ(carbonFromEvdev(c.evdev), c.carbon) << "evdev " << c.evdev;
+    }
+    // One position per key, both ways.
+    std::set<int> evdevSeen;
+    for (int code = 0; code < 128; ++code) {
+        const std::optional<int> e = evdevFromCarbon(code);
+        if (!e)
+            continue;
+        EXPECT_TRUE(evdevSeen.insert(*e).second) << "evdev " << *e << " twice";
+        EXPECT_EQ(carbonFromEvdev(*e), code);
+    }
+    EXPECT_EQ(evdevFromCarbon(52), std::nullopt);
+    EXPECT_EQ(carbonFromEvdev(29), std::nullopt); // Ctrl itself is no shortcut key
+}
+
+TEST(KeyPositions, KeyEquivalentCharacters) {
+    const QString expected = QStringLiteral("asdfhgzxcv bqweryt123465=97-80 ou ip lj k    nm");
+    for (int code = 0; code <= 46; ++code) {
+        const QString c = expected.mid(code, 1);
+        EXPECT_EQ(keyEquivalentCharacter(code), c == QStringLiteral(" ") ? QString() : c)
+            << "code " << code;
+    }
+    for (int code : {47, 49, 53, 76, 122, 126, 127, -1})
+        EXPECT_EQ(keyEquivalentCharacter(code), QString()) << "code " << code;
+}
+
+TEST(ShortcutModifiers, CommandIsCtrlOptionIsAltControlIsSuper) {
+    EXPECT_EQ(keyModifiers(carbon::command), std::uint32_t{ctrlModifier});
+    EXPECT_EQ(keyModifiers(carbon::option), std::uint32_t{altModifier});
+    EXPECT_EQ(keyModifiers(carbon::control), std::uint32_t{superModifier});
+    EXPECT_EQ(keyModifiers(carbon::shift), std::uint32_t{shiftModifier});
+    EXPECT_EQ(keyModifiers(carbon::function), 0u);
+    for (std::uint32_t k = 0; k < 16; ++k)
+        EXPECT_EQ(keyModifiers(carbonModifiers(k)), k);
+    EXPECT_EQ(shortcutLabel(Shortcut{17, carbon::control | carbon::option}),
+              QStringLiteral("Alt+Super+T"));
+    EXPECT_EQ(shortcutLabel(Shortcut{36, carbon::command | carbon::shift}),
+              QStringLiteral("Ctrl+Shift+Return"));
+}
+
+// Remembers grabs; a combination in `taken` belongs to someone else.
+class FakeGrabber final : public KeyGrabber {
+public:
+    Result grab(const KeyCombination& c) override {
+        if (std::find(taken.begin(), taken.end(), c) != taken.end())
+            return Result::taken;
+        grabs.push_back(c);
+        return Result::grabbed;
+    }
+    void ungrab(const KeyCombination& c) override {
+        grabs.erase(std::remove(grabs.begin(), grabs.end(), c), grabs.end());
+    }
+    void setReleaseHandler(std::function<void(const KeyCombination&)> h) override {
+        release = std::move(h);
+    }
+
+    std::vector<KeyCombination> grabs;
+    std::vector<KeyCombination> taken;
+    std::function<void(const KeyCombination&)> release;
+};
+
+class KeyGrabShortcutsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings settings = appSettings();
+        settings.clear();
+    }
+
+    QStringList names() const {
+        QStringList n;
+        for (const ShortcutName& s : shortcutNames)
+            n << QLatin1String(s.name);
+        return n;
+    }
+
+    FakeGrabber grabber;
+    std::map<QString, int> runs;
+
+    void registerAll(KeyGrabShortcuts& shortcuts) {
+        for (const QString& n : names())
+            shortcuts.onKeyUp(n, [this, n] { ++runs[n]; });
+    }
+};
+
+const KeyCombination ctrlShiftT{20, ctrlModifier | shiftModifier};
+const Shortcut ctrlShiftTShortcut{17, carbon::command | carbon::shift};
+
+TEST_F(KeyGrabShortcutsTest, FollowsRecordingChangingAndClearingAtOnce) {
+    // Recorded before the start: grabbed as soon as its action is registered.
+    appSettings().setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                           shortcutToJson(ctrlShiftTShortcut));
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+
+    grabber.release(ctrlShiftT);
+    EXPECT_EQ(runs[QStringLiteral("captureText")], 1);
+    EXPECT_EQ(runs[QStringLiteral("captureImage")], 0);
+
+    // Changing moves the grab; the stored entry is the JSON string.
+    const Shortcut altF5{96, carbon::option};
+    shortcuts.setShortcut(QStringLiteral("captureText"), altF5);
+    EXPECT_EQ(grabber.grabs, (std::vector<KeyCombination>{{63, altModifier}}));
+    EXPECT_EQ(appSettings().value(QStringLiteral("GlobalShortcuts_captureText")).toString(),
+              QStringLiteral(R"({"carbonKeyCode":96,"carbonModifiers":2048})"));
+    grabber.release(ctrlShiftT);
+    EXPECT_EQ(runs[QStringLiteral("captureText")], 1);
+
+    // Clearing removes the entry and the grab.
+    shortcuts.setShortcut(QStringLiteral("captureText"), std::nullopt);
+    EXPECT_TRUE(grabber.grabs.empty());
+    EXPECT_FALSE(appSettings().contains(QStringLiteral("GlobalShortcuts_captureText")));
+    EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureText")), std::nullopt);
+}
+
+TEST_F(KeyGrabShortcutsTest, ATakenCombinationIsReportedAndRetriedOnTheNextChange) {
+    grabber.taken = {ctrlShiftT};
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    QStringList takenSignals;
+    QObject::connect(&shortcuts, &GlobalShortcuts::takenChanged,
+                     [&](const QString& n) { takenSignals << n; });
+
+    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
+    EXPECT_TRUE(shortcuts.isTaken(QStringLiteral("captureImage")));
+    EXPECT_EQ(takenSignals, QStringList{QStringLiteral("captureImage")});
+    EXPECT_TRUE(grabber.grabs.empty());
+    // Still recorded: the menu shows it, and the user decides.
+    EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), ctrlShiftTShortcut);
+
+    shortcuts.setShortcut(QStringLiteral("captureImage"), Shortcut{0, carbon::command});
+    EXPECT_FALSE(shortcuts.isTaken(QStringLiteral("captureImage")));
+    EXPECT_EQ(takenSignals.size(), 2);
+    EXPECT_EQ(grabber.grabs, (std::vector<KeyCombination>{{30, ctrlModifier}}));
+}
+
+TEST_F(KeyGrabShortcutsTest, TwoNamesOnOneCombinationShareTheGrab) {
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
+    shortcuts.setShortcut(QStringLiteral("captureText"), ctrlShiftTShortcut);
+    EXPECT_EQ(grabber.grabs.size(), 1u);
+    EXPECT_FALSE(shortcuts.isTaken(QStringLiteral("captureText")));
+    shortcuts.setShortcut(QStringLiteral("captureImage"), std::nullopt);
+    EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT}) << "captureText lost it";
+    grabber.release(ctrlShiftT);
+    EXPECT_EQ(runs[QStringLiteral("captureText")], 1);
+    EXPECT_EQ(runs[QStringLiteral("captureImage")], 0);
+}
+
+TEST_F(KeyGrabShortcutsTest, AnotherProcessWritingTheFileIsFollowed) {
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    const QString file = appSettings().fileName();
+    {
+        // What another process does: its own QSettings on the same file.
+        QSettings other(file, QSettings::IniFormat);
+        other.setValue(QStringLiteral("GlobalShortcuts_captureScreenshot"),
+                       shortcutToJson(ctrlShiftTShortcut));
+        other.setValue(QStringLiteral("GlobalShortcuts_captureImage"), 42); // not a string
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !grabber.grabs.empty(); }, 5000));
+    EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+    EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), std::nullopt);
+    {
+        QSettings other(file, QSettings::IniFormat);
+        other.remove(QStringLiteral("GlobalShortcuts_captureScreenshot"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grabber.grabs.empty(); }, 5000));
+}
+
+} // namespace
