@@ -45,7 +45,8 @@ trap 'cleanup; rm -rf "$WORK"' EXIT
 median() { sort -n | awk '{a[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) printf "%.1f", a[(NR + 1) / 2]; else printf "%.1f", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%.1f-%.1f", lo, hi}'; }
 
-# start_server xvfb WxH | start_server xorg: sets DISPLAY.
+# start_server xvfb WxH [bare] | start_server xorg: sets DISPLAY. "bare": without the pattern
+# window, whose root pattern would replace a wallpaper painted afterwards.
 start_server() {
     local fifo=$WORK/displayfd
     rm -f "$fifo" && mkfifo "$fifo"
@@ -65,7 +66,7 @@ start_server() {
         xrandr --setmonitor L 1920/508x1200/317+0+0 DUMMY0 >/dev/null
         xrandr --setmonitor R 1920/508x1080/286+1920+0 none >/dev/null
     fi
-    if [[ -x $PATTERN ]]; then
+    if [[ -x $PATTERN && ${3:-} != bare ]]; then
         "$PATTERN" >/dev/null 2>&1 &
         PIDS+=($!)
     fi
@@ -165,7 +166,7 @@ end_capture
 cleanup
 
 # (d) release -> overlays gone and PNG offered, 3840x2160.
-start_server xvfb 3840x2160
+start_server xvfb 3840x2160 bare
 "$MAPWATCH" --wallpaper
 start_karvo
 unmapped=()
