@@ -14,7 +14,10 @@
 #     mouse release (XTEST) -> every overlay unmapped, and -> image/png offered on the
 #     clipboard (XFixes owner change, then TARGETS);
 # (e) release of a recorded global shortcut (Ctrl+Shift+A held with xdotool, its A released
-#     through XTEST by bench_mapwatch) -> first overlay mapped, at 3840x2160.
+#     through XTEST by bench_mapwatch) -> first overlay mapped, at 3840x2160;
+# (f) RSS 60 s after the last capture (a few copies, then the idle release), and (g) request
+#     -> first overlay mapped for the capture after that, at 3840x2160 (IDLE_ROUNDS times,
+#     default 1).
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
 
@@ -163,6 +166,29 @@ sleep 0.5 # the capture open and painted
 OPEN_RSS=$(rss_mb "$KARVO_PID" VmRSS)
 PEAK_RSS=$(rss_mb "$KARVO_PID" VmHWM)
 end_capture
+# A few copies of most of the screen first (crop, PNG encode on the pool, the toast): the
+# work whose memory the idle release must give back.
+for ((i = 0; i < ${COPIES:-3}; i++)); do
+    "$MAPWATCH" --socket "$SOCKET" --request "capture image" >/dev/null
+    xdotool mousemove 100 100 mousedown 1 mousemove 2000 1200 mousemove 3700 2000 sleep 0.05 mouseup 1
+    for _ in $(seq 300); do
+        xdotool search --onlyvisible --name '^Karvo Capture$' >/dev/null 2>&1 || break
+        sleep 0.01
+    done
+    sleep 1.5 # the encode, the clipboard and the toast are done
+done
+AFTER_COPIES=$(rss_mb "$KARVO_PID" VmRSS)
+late=() late_anon=() after_idle=() after_idle_trace=()
+for ((i = 0; i < ${IDLE_ROUNDS:-1}; i++)); do
+    sleep 62
+    late+=("$(rss_mb "$KARVO_PID" VmRSS)")
+    late_anon+=("$(rss_mb "$KARVO_PID" RssAnon)")
+    out=$("$MAPWATCH" --socket "$SOCKET")
+    sleep 0.05
+    after_idle+=("$(value map_ms <<<"$out")")
+    after_idle_trace+=("$(last_trace)")
+    end_capture
+done
 cleanup
 
 # (d) release -> overlays gone and PNG offered, 3840x2160.
@@ -205,3 +231,7 @@ echo "| (c) idle RSS, fresh | $IDLE_RSS |"
 echo "| idle RSS after $((RUNS + 1)) captures | $IDLE_AFTER |"
 echo "| RSS with a capture open | $OPEN_RSS |"
 echo "| peak RSS (VmHWM) | $PEAK_RSS |"
+echo "| RSS after ${COPIES:-3} copies of 3700x2000 | $AFTER_COPIES |"
+echo "| (f) RSS 60 s after the last capture (of it private) | $(printf '%s\n' "${late[@]}" | median) ($(printf '%s\n' "${late_anon[@]}" | median)) |"
+echo
+echo "| (g) capture after 60 s idle, 3840x2160: request -> first overlay mapped | outside $(printf '%s\n' "${after_idle[@]}" | median) ms, trace $(printf '%s\n' "${after_idle_trace[@]}" | median) ms (${#after_idle[@]} runs) |"

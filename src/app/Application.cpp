@@ -10,6 +10,7 @@
 #include "capture/ScreenshotService.h"
 #include "capture/Toast.h"
 #include "platform/CursorControl.h"
+#include "platform/IdleRelease.h"
 #include "platform/QtClipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -102,6 +103,16 @@ struct Application::Services {
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
+    // A minute after the last frame was let go: the segments no monitor needs, and the heap.
+    IdleRelease idle{systemScheduler(), 60000, [this] {
+                         capturer.releaseUnneeded();
+                         trimHeap();
+                     }};
+
+    Services() {
+        capturer.setFramesReleased([this] { idle.restartSoon(); });
+    }
+    ~Services() { capturer.setFramesReleased({}); }
 };
 
 Application::Application() : services_(std::make_unique<Services>()) {

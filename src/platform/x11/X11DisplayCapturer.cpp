@@ -42,14 +42,11 @@ struct Disconnect {
 struct X11DisplayCapturer::Notifier {
     std::mutex mutex;
     std::function<void()> framesReleased;
+    // Under the lock, so that once the callback is cleared it is never running any more.
     void fire() {
-        std::function<void()> fn;
-        {
-            std::lock_guard lock(mutex);
-            fn = framesReleased;
-        }
-        if (fn)
-            fn();
+        std::lock_guard lock(mutex);
+        if (framesReleased)
+            framesReleased();
     }
 };
 
@@ -160,8 +157,8 @@ struct X11DisplayCapturer::Connection {
             for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
                 if (v.data->visual_id != screen->root_visual)
                     continue;
-                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
-                    v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) {
+                // Other classes index a colour map: no masks, and the toolkit's grab.
+                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
                     l.redMask = v.data->red_mask;
                     l.greenMask = v.data->green_mask;
                     l.blueMask = v.data->blue_mask;

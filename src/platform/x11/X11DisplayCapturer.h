@@ -20,7 +20,8 @@ public:
     FrameResult captureFrame(const DisplayTarget& display, QSize pixelSize) override;
     QImage grabFallback(const DisplayScreen& screen) override;
 
-    // Called, on any thread, when the last frame still using a pooled segment is released.
+    // Called, on any thread, when the last frame still using a pooled segment is released;
+    // it must be quick and must not call back into the capturer.
     void setFramesReleased(std::function<void()> callback);
     // Lets the server drop the segments the latest capture did not need.
     void releaseUnneeded();

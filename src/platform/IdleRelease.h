@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+namespace karvo {
+
+// Gives memory back once the program has been idle for a while: restart() at every end of
+// activity, and `release` runs once, `delayMs` after the last restart. Main thread only.
+class IdleRelease final {
+public:
+    IdleRelease(Scheduler& scheduler, int delayMs, std::function<void()> release);
+
+    void restart();
+    // restart() from any thread: queued to the main thread.
+    void restartSoon();
+
+private:
+    Scheduler& scheduler_;
+    const int delayMs_;
+    std::function<void()> release_;
+    std::uint64_t generation_ = 0;
+    QObject context_; // the pending timers go with this object
+};
+
+// Returns the heap's free pages to the system (the C library keeps them otherwise).
+void trimHeap();
+
+} // namespace karvo
