@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -38,6 +39,10 @@ protected:
 
     // A capture in `mode` whose frozen image must equal what the screen showed.
     void captureAndCheckFrozen(const std::string& mode) {
+        captureAndCheckFrozen(mode, monitor().name, monitor().rect);
+    }
+    void captureAndCheckFrozen(const std::string& mode, const std::string& name,
+                               const QRect& rect) {
         // Nothing of Karvo's on screen any more (a toast fades out after a copy).
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -48,13 +53,13 @@ protected:
             },
             10s, 20ms))
             << describeWindows();
-        const QImage screen = x().grab(monitor().rect);
+        const QImage screen = x().grab(rect);
         ASSERT_FALSE(screen.isNull());
         karvo().clearDumps();
         const RunResult request = karvo().run({"capture", "--mode", mode});
         ASSERT_EQ(request.exitCode, 0) << request.err;
         ASSERT_EQ(waitForOverlays(1).size(), 1u) << karvo().instanceOut() << describeWindows();
-        const QImage frozen = karvo().waitForDump(monitor().name);
+        const QImage frozen = karvo().waitForDump(name);
         ASSERT_FALSE(frozen.isNull());
         const ImageDiff diff = compareRgb(screen, frozen);
         EXPECT_EQ(diff.differing, 0) << "frozen image: " << diff.describe();
@@ -268,6 +273,61 @@ TEST_P(ConnectionTest, KilledCaptureConnectionIsReplacedOrTheToolkitGrabStandsIn
     EXPECT_EQ(karvo().instanceOut().substr(printed).find("falling back"), std::string::npos)
         << karvo().instanceOut();
     EXPECT_TRUE(captureClient(x()));
+}
+
+// Docking and undocking: a monitor that changes size is frozen through the segment the
+// server has attached already, as long as that one is large enough, and no stale segments of
+// the old sizes pile up in the server.
+TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
+    if (x().clients().empty())
+        GTEST_SKIP() << "the X server has no X-Resource extension";
+    if (findProgram("xrandr").empty())
+        GTEST_SKIP() << "xrandr is not installed";
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    for (const QSize size :
+         {QSize(1200, 700), QSize(1000, 600), QSize(800, 500), QSize(1240, 780), QSize(640, 400)}) {
+        const QRect rect(QPoint(0, 0), size);
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        const std::string geometry =
+            std::to_string(size.width()) + "/300x" + std::to_string(size.height()) + "/200+0+0";
+        // Xvfb replaces no monitor of the same name: the old one goes first.
+        runCommand({"xrandr", "--delmonitor", "K"}, desktop().environment(), desktop().dir());
+        const RunResult set = runCommand({"xrandr", "--setmonitor", "K", geometry, "screen"},
+                                         desktop().environment(), desktop().dir());
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        // Karvo hears of the change on its own time: until then it covers the old monitor.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                EXPECT_EQ(karvo().run({"capture"}).exitCode, 0);
+                const auto shown = waitForOverlays(1);
+                const bool current = shown.size() == 1 && shown[0].rootGeometry == rect;
+                pressKey("Escape");
+                waitForNoOverlay();
+                return current;
+            },
+            10s, 50ms))
+            << "the overlay never covered the new monitor";
+        ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal", "K", rect));
+        ASSERT_TRUE(pressKey("Escape"));
+        ASSERT_TRUE(waitForNoOverlay());
+    }
+    // Every size fitted into the segment of the first, full-screen capture.
+    std::map<std::string, std::uint32_t> held;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const ClientResources& c : x().clients())
+                if (c.counts.count("ShmSeg") && !c.counts.count("WINDOW"))
+                    held = c.counts;
+            return !held.empty();
+        },
+        2s));
+    EXPECT_EQ(held["ShmSeg"], 1u) << describeClients(x());
+    EXPECT_EQ(karvo().instanceOut().find("falling back"), std::string::npos)
+        << karvo().instanceOut();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ConnectionTest,
