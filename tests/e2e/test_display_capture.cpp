@@ -284,6 +284,8 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
     if (findProgram("xrandr").empty())
         GTEST_SKIP() << "xrandr is not installed";
     ASSERT_NO_FATAL_FAILURE(startKarvo());
+    // The warm-up capture a second after start is done, so that it overlaps none of ours.
+    ASSERT_TRUE(waitUntil([&] { return captureClient(x()).has_value(); }, 10s));
     ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(waitForNoOverlay());
@@ -315,7 +317,9 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
         ASSERT_TRUE(pressKey("Escape"));
         ASSERT_TRUE(waitForNoOverlay());
     }
-    // Every size fitted into the segment of the first, full-screen capture.
+    // Every size fitted into the segment of the first, full-screen capture; a second one is
+    // made only when the frame before was still held (the test's dump of it), where keeping
+    // exact sizes would have pinned one per size.
     std::map<std::string, std::uint32_t> held;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -325,7 +329,7 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
             return !held.empty();
         },
         2s));
-    EXPECT_EQ(held["ShmSeg"], 1u) << describeClients(x());
+    EXPECT_LE(held["ShmSeg"], 2u) << describeClients(x());
     EXPECT_EQ(karvo().instanceOut().find("falling back"), std::string::npos)
         << karvo().instanceOut();
 }
