@@ -302,11 +302,20 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
                                          desktop().environment(), desktop().dir());
         ASSERT_EQ(set.exitCode, 0) << set.err;
         // Karvo hears of the change on its own time: until then it covers the old monitor.
+        // Each attempt waits for its frozen image to be written, so that no two captures of
+        // the same screen write their dumps at once.
+        auto dumped = [&] {
+            const auto names = karvo().dumpNames();
+            return !names.empty() && std::all_of(names.begin(), names.end(),
+                                                 [](const auto& n) { return n.ends_with(".png"); });
+        };
         ASSERT_TRUE(waitUntil(
             [&] {
+                karvo().clearDumps();
                 EXPECT_EQ(karvo().run({"capture"}).exitCode, 0);
                 const auto shown = waitForOverlays(1);
                 const bool current = shown.size() == 1 && shown[0].rootGeometry == rect;
+                EXPECT_TRUE(waitUntil(dumped, 10s));
                 pressKey("Escape");
                 waitForNoOverlay();
                 return current;
