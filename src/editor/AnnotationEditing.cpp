@@ -19,7 +19,35 @@ bool samePoint(const QPointF& a, const QPointF& b) {
 
 void AnnotationEditing::appendAnnotation(const Annotation& annotation) {
     annotations_.push_back(annotation);
+    history_.record(AnnotationChange::inserted(annotations_.size() - 1, annotation));
     markDirty(annotation);
+}
+
+bool AnnotationEditing::undo() {
+    if (isMidGesture())
+        return false;
+    return applyStep(history_.undo(annotations_, {&selectedIndex_, &editingTextIndex_}));
+}
+
+bool AnnotationEditing::redo() {
+    if (isMidGesture())
+        return false;
+    return applyStep(history_.redo(annotations_, {&selectedIndex_, &editingTextIndex_}));
+}
+
+bool AnnotationEditing::isMidGesture() const {
+    return isTextInputOpen() || currentAnnotation_ || isDraggingAnnotation_;
+}
+
+bool AnnotationEditing::applyStep(const std::optional<AnnotationChange>& applied) {
+    if (!applied)
+        return false;
+    // Where the annotation was and where it is now.
+    if (applied->before)
+        markDirty(*applied->before);
+    if (applied->after)
+        markDirty(*applied->after);
+    return true;
 }
 
 std::optional<std::size_t> AnnotationEditing::annotationIndexAt(const QPointF& p) const {
@@ -51,6 +79,7 @@ AnnotationPress AnnotationEditing::press(const QPointF& p, int clickCount, Annot
         draggingHandle_ = annotations_[*hit].grabHandle(p);
         isDraggingAnnotation_ = true;
         dragStartPoint_ = p;
+        dragOrigin_ = annotations_[*hit];
         return AnnotationPress::draggingAnnotation;
     }
 
@@ -106,14 +135,18 @@ bool AnnotationEditing::drag(const QPointF& p, const QRectF& selectionRect) {
 bool AnnotationEditing::release() {
     bool handled = false;
     if (currentAnnotation_) {
-        if (!samePoint(currentAnnotation_->startPoint(), currentAnnotation_->endPoint()))
+        if (!samePoint(currentAnnotation_->startPoint(), currentAnnotation_->endPoint())) {
             annotations_.push_back(*currentAnnotation_);
+            history_.record(
+                AnnotationChange::inserted(annotations_.size() - 1, *currentAnnotation_));
+        }
         markDirty(*currentAnnotation_);
         currentAnnotation_.reset();
         handled = true;
     }
     if (isDraggingAnnotation_) {
         // The annotation stays selected.
+        recordDrag();
         isDraggingAnnotation_ = false;
         dragStartPoint_.reset();
         draggingHandle_.reset();
@@ -125,6 +158,8 @@ bool AnnotationEditing::release() {
 bool AnnotationEditing::deleteSelected() {
     if (!isValidIndex(selectedIndex_))
         return false;
+    // Deleted while still being dragged: the move so far is a step of its own.
+    recordDrag();
     removeAt(*selectedIndex_);
     selectedIndex_.reset();
     return true;
@@ -155,9 +190,13 @@ void AnnotationEditing::commitTextInput() {
             if (text.isEmpty()) {
                 removeAt(i);
             } else if (auto* edited = annotations_[i].as<TextAnnotation>()) {
-                markDirty(annotations_[i]);
+                const Annotation before = annotations_[i];
+                // Drawn again now that the box is gone, even when the text stayed the same.
+                markDirty(before);
                 edited->text = text;
                 markDirty(annotations_[i]);
+                if (annotations_[i] != before)
+                    history_.record(AnnotationChange::replaced(i, before, annotations_[i]));
             }
         }
     } else if (!text.isEmpty()) {
@@ -251,6 +290,7 @@ void AnnotationEditing::select(std::size_t index) {
 
 void AnnotationEditing::removeAt(std::size_t index) {
     markDirty(annotations_[index]);
+    history_.record(AnnotationChange::removed(index, annotations_[index]));
     annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(index));
     // Keep the other indices on the annotations they named.
     const auto shift = [index](std::optional<std::size_t>& i) {
@@ -263,6 +303,18 @@ void AnnotationEditing::removeAt(std::size_t index) {
     };
     shift(selectedIndex_);
     shift(editingTextIndex_);
+}
+
+void AnnotationEditing::recordDrag() {
+    if (!dragOrigin_)
+        return;
+    const Annotation origin = *std::exchange(dragOrigin_, std::nullopt);
+    const auto it = std::find_if(annotations_.begin(), annotations_.end(),
+                                 [&](const Annotation& a) { return a.id() == origin.id(); });
+    if (it == annotations_.end() || *it == origin)
+        return;
+    history_.record(AnnotationChange::replaced(static_cast<std::size_t>(it - annotations_.begin()),
+                                               origin, *it));
 }
 
 void AnnotationEditing::markDirty(const Annotation& annotation) {

@@ -2,6 +2,7 @@
 
 #include "editor/Annotation.h"
 #include "editor/AnnotationColors.h"
+#include "editor/AnnotationHistory.h"
 
 #include <QColor>
 #include <QPointF>
@@ -40,7 +41,7 @@ enum class AnnotationPress {
 // The annotation part of the editor, without any widget: the list, the one being drawn, the
 // selection, moving and reshaping, and the rules of the text box. Everything is in view points
 // (origin lower left, y up). Each change marks the area it affects; the view repaints only
-// takeDirtyRects().
+// takeDirtyRects(). Each gesture that changes the list is one step of its undo history.
 class AnnotationEditing final {
 public:
     // Tolerance of every hit test the editor makes.
@@ -69,6 +70,17 @@ public:
 
     // Adds an annotation on top.
     void appendAnnotation(const Annotation& annotation);
+
+    // Takes back the last step (an annotation drawn, moved, reshaped, deleted, or a commit of
+    // the text box), or makes again the last one taken back. The selection stays on the
+    // annotation it named and is cleared when that one goes. Nothing happens, and false is
+    // returned, with nothing to undo or redo, while the box is open, or while an annotation
+    // is being drawn or dragged.
+    bool undo();
+    bool redo();
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    const AnnotationHistory& history() const { return history_; }
 
     // The topmost annotation hit at p.
     std::optional<std::size_t> annotationIndexAt(const QPointF& p) const;
@@ -132,6 +144,10 @@ private:
     }
     void select(std::size_t index);
     void removeAt(std::size_t index);
+    // Records the move or reshape of the annotation being dragged, if it changed.
+    void recordDrag();
+    bool isMidGesture() const;
+    bool applyStep(const std::optional<AnnotationChange>& applied);
     void markDirty(const Annotation& annotation);
     void markDirty(const QRectF& rect);
 
@@ -141,10 +157,13 @@ private:
     bool isDraggingAnnotation_ = false;
     std::optional<QPointF> dragStartPoint_;
     std::optional<AnnotationHandle> draggingHandle_;
+    // The dragged annotation as it was at the press.
+    std::optional<Annotation> dragOrigin_;
     QColor color_ = systemColor::red;
     std::optional<QPointF> textPosition_;
     std::optional<std::size_t> editingTextIndex_;
     AnnotationTextBox* textBox_ = nullptr;
+    AnnotationHistory history_;
     QRectF dirty_;
     std::vector<QRectF> dirtyRects_;
 };

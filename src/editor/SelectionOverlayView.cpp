@@ -238,6 +238,18 @@ bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (!interaction_.isFinalized() || editing_.isTextInputOpen())
         return false;
+    // The box has its own undo of typing; these take back whole annotation changes.
+    if (command && key == Qt::Key_Z) {
+        if (shifted)
+            editing_.redo();
+        else
+            editing_.undo();
+        return true;
+    }
+    if (command && !shifted && key == Qt::Key_Y) {
+        editing_.redo();
+        return true;
+    }
     // Tool letters in either case, whatever the modifiers.
     switch (key) {
     case Qt::Key_V:
