@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -377,6 +378,118 @@ TEST_F(AnnotationViewTest, PartialRepaintsLeaveWhatAFullRepaintDraws) {
     release({235, 125});
     key(Qt::Key_Delete);
     expectMatch("deleted");
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    expectMatch("deletion undone");
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    expectMatch("move undone");
+    QTest::keyClick(view.get(), Qt::Key_Y, Qt::ControlModifier);
+    expectMatch("move redone");
+}
+
+TEST_F(AnnotationViewTest, CtrlZTakesBackTheLastGestureAndCtrlShiftZOrCtrlYRedoesIt) {
+    draw(Qt::Key_R, {110, 110}, {150, 140});
+    draw(Qt::Key_R, {170, 120}, {220, 180});
+    ASSERT_EQ(annotations().size(), 2u);
+    const std::vector<Annotation> both = annotations();
+    const auto ctrl = [this](int k, Qt::KeyboardModifiers more = {}) {
+        QTest::keyClick(view.get(), k, Qt::ControlModifier | more);
+    };
+
+    ctrl(Qt::Key_Z);
+    ASSERT_EQ(annotations().size(), 1u);
+    EXPECT_EQ(annotations()[0], both[0]);
+    ctrl(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(annotations(), both);
+    ctrl(Qt::Key_Z);
+    ctrl(Qt::Key_Y);
+    EXPECT_EQ(annotations(), both);
+
+    // Moving the second is one step, however many motions it took.
+    key(Qt::Key_V);
+    press({195, 120});
+    for (int dy = 2; dy <= 20; dy += 2)
+        dragTo({195, 120.0 + dy});
+    release({195, 140});
+    ASSERT_NE(annotations(), both);
+    ctrl(Qt::Key_Z);
+    EXPECT_EQ(annotations(), both);
+    EXPECT_EQ(selected(), 1u) << "the selection stays on the moved one";
+
+    // A resize of the selection changes no annotation and keeps the history.
+    press({303, 150});
+    ASSERT_TRUE(view->interaction().activeHandle());
+    dragTo({343, 150});
+    release({343, 150});
+    ASSERT_EQ(view->interaction().rect(), QRectF(100, 100, 240, 100));
+    EXPECT_EQ(annotations(), both);
+    ctrl(Qt::Key_Z);
+    ctrl(Qt::Key_Z);
+    EXPECT_TRUE(annotations().empty());
+    ctrl(Qt::Key_Y);
+    ctrl(Qt::Key_Y);
+    EXPECT_EQ(annotations(), both);
+    EXPECT_TRUE(log.isEmpty()) << "no copy, no cancel";
+}
+
+TEST_F(AnnotationViewTest, CtrlZInTheOpenBoxUndoesTypingOnly) {
+    draw(Qt::Key_R, {110, 110}, {150, 140});
+    key(Qt::Key_T);
+    press({200, 180});
+    release({200, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_TRUE(box);
+    QTest::keyClicks(box, QStringLiteral("typo"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(view->textInputView(), box) << "the box stays open";
+    EXPECT_TRUE(box->toPlainText().isEmpty()) << box->toPlainText().toStdString();
+    EXPECT_EQ(annotations().size(), 1u) << "the rectangle stays";
+
+    // The committed text is one step, not one per letter.
+    QTest::keyClicks(box, QStringLiteral("note"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_EQ(annotations().size(), 2u);
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(annotations().size(), 1u);
+    EXPECT_TRUE(annotations()[0].as<RectangleAnnotation>());
+}
+
+// Paint events of the view, with the regions they covered.
+class PaintRecorder final : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(AnnotationViewTest, UndoRepaintsOnlyWhereTheAnnotationWasAndIs) {
+    draw(Qt::Key_L, {120, 120}, {160, 120});
+    draw(Qt::Key_R, {240, 150}, {290, 190});
+    key(Qt::Key_V);
+    drag({140, 120}, {140, 140}); // the line, 20 up
+    press({200, 110});            // nothing there: the line is no longer selected
+    release({200, 110});
+    QApplication::processEvents();
+
+    PaintRecorder recorder;
+    view->installEventFilter(&recorder);
+    for (const char* what : {"undo", "redo"}) {
+        SCOPED_TRACE(what);
+        recorder.painted = QRegion();
+        QTest::keyClick(view.get(), std::string(what) == "undo" ? Qt::Key_Z : Qt::Key_Y,
+                        Qt::ControlModifier);
+        QApplication::processEvents();
+        for (QPointF p :
+             {QPointF(120, 120), QPointF(160, 120), QPointF(120, 140), QPointF(160, 140)})
+            EXPECT_TRUE(recorder.painted.contains(at(p))) << p.x() << "," << p.y();
+        EXPECT_FALSE(recorder.painted.contains(at({240, 170}))) << "the rectangle";
+        EXPECT_FALSE(recorder.painted.contains(at({200, 170})));
+        EXPECT_LT(recorder.painted.boundingRect().width(), 60);
+    }
 }
 
 // The visual lines of the box as it shows them, each paragraph wrapped by its layout.

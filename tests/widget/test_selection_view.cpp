@@ -274,6 +274,15 @@ TEST_F(SelectionViewTest, KeyTable) {
         {"a letter that is no tool", Qt::Key_X, {}, true, none, true},
         {"a tool letter before finalizing", Qt::Key_R, {}, false, none, true},
         {"a tool letter", Qt::Key_R, {}, true, none, false},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, true, none, false},
+        {"Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, none, false},
+        {"Ctrl+Y", Qt::Key_Y, Qt::ControlModifier, true, none, false},
+        {"Ctrl+Shift+Y does nothing", Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier, true,
+         none, true},
+        {"Ctrl+Z before finalizing", Qt::Key_Z, Qt::ControlModifier, false, none, true},
+        {"Ctrl+Shift+Z before finalizing", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier,
+         false, none, true},
+        {"Ctrl+Y before finalizing", Qt::Key_Y, Qt::ControlModifier, false, none, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
