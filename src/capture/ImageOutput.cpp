@@ -1,7 +1,5 @@
 #include "capture/ImageOutput.h"
 
-#include "core/Settings.h"
-
 #include "core/Geometry.h"
 #include "png/PngEncoder.h"
 
@@ -9,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringBuilder>
 
@@ -140,21 +137,8 @@ QString screenshotFileName(const QDateTime& time) {
            QStringLiteral(".png");
 }
 
-QString defaultSaveFolder() {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    // Qt names ~/Downloads even where it was never made; saving there would only fail.
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
-        return downloads;
-    return QDir::homePath();
-}
-
 std::optional<QString> storedSaveFolderPath() {
-    const QSettings settings = appSettings();
-    const QString key = QStringLiteral("saveFolderPath");
-    const QVariant value = settings.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    return Preferences().storedSaveFolderPath();
 }
 
 QString saveFolder(const std::optional<QString>& storedFolder, QString* problem) {

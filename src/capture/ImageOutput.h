@@ -2,6 +2,7 @@
 
 #include "core/TextRegion.h"
 #include "platform/OutcomeServices.h"
+#include "preferences/Preferences.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -50,11 +51,8 @@ QByteArray pngData(const QImage& image);
 // "Karvo 2024-05-01 at 09.05.07.png".
 QString screenshotFileName(const QDateTime& time = QDateTime::currentDateTime());
 
-// The user's Downloads folder, or the home folder when there is none.
-QString defaultSaveFolder();
-
-// The "saveFolderPath" preference when a string is stored, even an empty one. Anything else
-// (a list, a size, an unreadable value) counts as none stored.
+// The "saveFolderPath" preference of the application's settings file when a string is stored,
+// even an empty one. Anything else (a list, a size, an unreadable file) counts as none stored.
 std::optional<QString> storedSaveFolderPath();
 
 // The folder saves go to: the stored one used unchanged, else the default. Empty when the
