@@ -259,6 +259,9 @@ public:
         : bytes_(static_cast<qsizetype>(size), Qt::Uninitialized) {}
 
     void raw(const void* data, std::size_t size) {
+        // An empty chunk (IEND) has no data pointer, and memcpy must not be given a null one.
+        if (size == 0)
+            return;
         std::memcpy(bytes_.data() + used_, data, size);
         used_ += static_cast<qsizetype>(size);
     }
