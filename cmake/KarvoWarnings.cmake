@@ -2,11 +2,21 @@
 function(karvo_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
         -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+    if(KARVO_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH
         KARVO_APP_ID="${KARVO_APP_ID}" KARVO_VERSION="${PROJECT_VERSION}")
     if(KARVO_SANITIZE)
-        target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+        # Every finding ends the process, so that no test passes over one.
+        target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        # GCC's flow analysis misreads the instrumented code (variant moves); the plain build
+        # keeps the warning.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+        endif()
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
 endfunction()

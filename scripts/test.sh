@@ -1,10 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, then runs every gate, in order, stopping at the first that fails:
+#   format   the format check (the cheapest failure, before anything is built)
+#   build    the build with warnings as errors, into build/ (or $KARVO_BUILD_DIR)
+#   suite    every test: unit, widget, e2e
+#   install  the ways a user installs Karvo (scripts/test-install.sh)
+#   sanitize a build with AddressSanitizer and UndefinedBehaviorSanitizer (<dir>-asan), every test
+# `scripts/test.sh quick` runs the first four only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+dir=${KARVO_BUILD_DIR:-build}
+quick=false
+case "${1:-}" in
+"") ;;
+quick) quick=true ;;
+*)
+    echo "usage: scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
+
+# Each stage's wall time, printed at the end.
+timings=()
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "=== $name"
+    "$@"
+    timings+=("$(printf '%-9s %4d s' "$name" $((SECONDS - start)))")
+}
+summary() {
+    echo "=== stage times"
+    printf '%s\n' "${timings[@]}"
+}
+trap summary EXIT
+
+suite() {
+    local build=$1
+    shift
+    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+}
+
+# Any finding ends the process with an error, so the test fails. Leaks included: the unit,
+# widget and e2e programs end with nothing leaked.
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+sanitize() {
+    local build=$dir-asan
+    # No benchmarks: they measure nothing worth knowing when instrumented.
+    KARVO_BUILD_DIR=$build scripts/build.sh -DKARVO_WERROR=ON -DKARVO_SANITIZE=ON \
+        -DKARVO_BUILD_BENCH=OFF
+    # The e2e tests start the karvo of their own build; make sure it is the instrumented one.
+    if ! nm -D --undefined-only "$build/src/app/karvo" | grep -q __asan_init; then
+        echo "$build/src/app/karvo is not built with AddressSanitizer" >&2
+        return 1
+    fi
+    suite "$build"
+}
+
 scripts/deps.sh --test
-scripts/build.sh
-# The format check runs first: it is the cheapest failure.
-scripts/check-format.sh
-ctest --test-dir "${KARVO_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 300
-scripts/test-install.sh
+stage format scripts/check-format.sh
+stage build env KARVO_BUILD_DIR="$dir" scripts/build.sh -DKARVO_WERROR=ON
+stage suite suite "$dir"
+stage install env KARVO_BUILD_DIR="$dir" scripts/test-install.sh
+$quick && exit 0
+stage sanitize sanitize

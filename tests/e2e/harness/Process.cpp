@@ -1,5 +1,7 @@
 #include "harness/Process.h"
 
+#include "harness/SanitizerReports.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -55,7 +57,7 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     const std::string out = options.out.path.empty() ? "/dev/null" : options.out.path;
-    const std::string err = options.err.path.empty() ? "/dev/null" : options.err.path;
+    const std::string err = options.err.path.empty() ? discardedOutputPath() : options.err.path;
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
@@ -79,6 +81,7 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
     for (auto& a : options.argv)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    addSanitizerOptions(options.env);
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : options.env)
         envStrings.push_back(k + "=" + v);
@@ -87,6 +90,9 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    struct stat errStat {};
+    const std::uintmax_t errStart =
+        stat(err.c_str(), &errStat) == 0 ? static_cast<std::uintmax_t>(errStat.st_size) : 0;
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -101,6 +107,9 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
     std::unique_ptr<Process> p(new Process);
     p->pid_ = pid;
     p->pipeRead_ = pipeEnds[0];
+    p->program_ = program;
+    p->errPath_ = err;
+    p->errStart_ = errStart;
     return p;
 }
 
@@ -123,6 +132,7 @@ std::optional<int> Process::wait(Millis timeout) {
         const pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             status_ = decode(status);
+            checkForSanitizerReport(program_, errPath_, errStart_);
             return status_;
         }
         if (r < 0 && errno != EINTR) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,12 +17,14 @@ using Millis = std::chrono::milliseconds;
 // A child's whole environment: nothing leaks in from the test runner unless copied on purpose.
 using Environment = std::map<std::string, std::string>;
 
-// Where a child's stdout or stderr goes: a file path, or /dev/null when empty.
+// Where a child's stdout or stderr goes: a file path; when empty, nowhere (stderr goes to a
+// scratch file that is only read for sanitizer reports).
 struct Redirect {
     std::string path;
 };
 
-// A child process in its own process group, ended (group and all) when the object goes.
+// A child process in its own process group, ended (group and all) when the object goes. A
+// sanitizer report on its stderr fails the running test.
 class Process {
 public:
     struct Options {
@@ -55,6 +58,9 @@ private:
     int pipeRead_ = -1;
     std::optional<int> status_;
     std::string pending_;
+    std::string program_;
+    std::string errPath_;
+    std::uintmax_t errStart_ = 0;
 };
 
 struct RunResult {
