@@ -50,8 +50,9 @@ sanitize() {
     # No benchmarks: they measure nothing worth knowing when instrumented.
     KARVO_BUILD_DIR=$build scripts/build.sh -DKARVO_WERROR=ON -DKARVO_SANITIZE=ON \
         -DKARVO_BUILD_BENCH=OFF
-    # The e2e tests start the karvo of their own build; make sure it is the instrumented one.
-    if ! nm -D --undefined-only "$build/src/app/karvo" | grep -q __asan_init; then
+    # The e2e tests start the karvo of their own build; make sure it is the instrumented one
+    # (grep reads to the end: an early exit would fail nm with SIGPIPE).
+    if ! nm -D --undefined-only "$build/src/app/karvo" | grep __asan_init >/dev/null; then
         echo "$build/src/app/karvo is not built with AddressSanitizer" >&2
         return 1
     fi
