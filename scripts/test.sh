@@ -40,10 +40,11 @@ suite() {
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300 "$@"
 }
 
-# Any finding ends the process with an error, so the test fails. Leaks included: the unit,
-# widget and e2e programs end with nothing leaked.
+# Any finding ends the process with an error, so the test fails. Leaks included, but for the
+# few of system libraries listed (and explained) in scripts/lsan.supp.
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 
 sanitize() {
     local build=$dir-asan

@@ -110,6 +110,7 @@ int main() {
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "pattern_window: cannot connect to the X server\n");
+        xcb_disconnect(c);
         return 1;
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
@@ -119,6 +120,7 @@ int main() {
     const PixelCodec codec = PixelCodec::forScreen(xcb_get_setup(c), s);
     if (codec.bitsPerPixel != 16 && codec.bitsPerPixel != 32) {
         std::fprintf(stderr, "pattern_window: needs 16 or 32 bits per pixel\n");
+        xcb_disconnect(c);
         return 1;
     }
 
@@ -207,7 +209,9 @@ int main() {
 
     std::printf("0x%x\n", win);
     std::fflush(stdout);
+    // Until the server goes; the connection is freed even then, or the leak check reports it.
     while (xcb_generic_event_t* e = xcb_wait_for_event(c))
         std::free(e);
+    xcb_disconnect(c);
     return 0;
 }
