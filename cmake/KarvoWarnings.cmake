@@ -9,15 +9,18 @@ function(karvo_target target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_NO_FOREACH
         KARVO_APP_ID="${KARVO_APP_ID}" KARVO_VERSION="${PROJECT_VERSION}")
     if(KARVO_SANITIZE)
-        # Every finding ends the process, so that no test passes over one.
+        # Every finding ends the process, so that no test passes over one. Without the vptr
+        # check: it probes memory through a pipe, so a process out of descriptors (which the
+        # single-instance flood test makes on purpose) gets a false report at every virtual
+        # call; AddressSanitizer still catches calls on freed objects.
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined
-            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+            -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer)
         # GCC's flow analysis misreads the instrumented code (variant moves); the plain build
         # keeps the warning.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
         endif()
-        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=vptr)
     endif()
 endfunction()
 
