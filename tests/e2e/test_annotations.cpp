@@ -1,5 +1,6 @@
 // Annotations drawn with the real pointer on a normal capture reach the clipboard burnt into
 // the selection: their colour where they were drawn, the frozen screen everywhere else.
+// An annotation taken back with Ctrl+Z leaves nothing behind.
 
 #include "harness/DesktopTest.h"
 
@@ -174,6 +175,95 @@ TEST_P(AnnotationTest, TypedTextReachesTheCopyWrappedAsInTheBox) {
     // About 450 points of text at 16: three lines or more, each about 19 points high.
     EXPECT_GT(ink.height(), 2 * 19) << "not wrapped";
     EXPECT_LT(ink.bottom(), 200);
+}
+
+// Ctrl+Z takes the rectangle back before the copy: the pasted PNG is the frozen screen, pixel
+// for pixel. In the next capture the redo brings it back, and it is burnt into the copy.
+TEST_P(AnnotationTest, UndoneRectangleLeavesTheFrozenScreenAndRedoBringsItBack) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    const QRect region = regionOn(m, QSize(300, 200) * s);
+    const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
+    const QRgb red = qRgb(255, 59, 48);
+    const QPoint sides[] = {QPoint(40, 80), QPoint(140, 80), QPoint(90, 40), QPoint(90, 120)};
+
+    std::string previous;
+    for (const char* redo : {"", "ctrl+shift+z"}) {
+        SCOPED_TRACE(*redo ? redo : "undone");
+        // The last copy's toast has gone, so that the pointer reaches the overlay.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto windows = x().topLevels();
+                return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
+                    return w.viewable && w.wmClass == "karvo,Karvo";
+                });
+            },
+            10s, 20ms))
+            << describeWindows();
+        karvo().clearDumps();
+        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
+            << describeWindows();
+        for (const auto& monitor : monitors())
+            ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
+        // The frozen screen under the selection.
+        const QImage expected = karvo()
+                                    .waitForDump(m.name)
+                                    .copy(region.translated(-m.rect.topLeft()))
+                                    .convertToFormat(QImage::Format_RGB32);
+        karvo().clearDumps();
+        ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
+        usleep(100 * 1000);
+        ASSERT_TRUE(pressKey("r"));
+        ASSERT_NO_FATAL_FAILURE(drag(at(40, 40), at(140, 120)));
+        usleep(100 * 1000);
+        ASSERT_TRUE(pressKey("ctrl+z"));
+        if (*redo) {
+            ASSERT_TRUE(pressKey(redo));
+        }
+        ASSERT_TRUE(pressKey("Return"));
+        ASSERT_TRUE(waitForNoOverlay());
+
+        // The copy of this capture, not the one the last left on the clipboard.
+        RunResult png;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                png = xclip("image/png");
+                return png.exitCode == 0 && !png.out.empty() && png.out != previous;
+            },
+            5s, 50ms))
+            << png.err;
+        previous = png.out;
+        const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+                                  .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(pasted.size(), expected.size());
+
+        // Away from the rectangle (its outline grown by 20 points) every pixel is the frozen
+        // screen's either way; undone, every pixel is.
+        const QRect rectangle = QRect(QPoint(40, 40), QPoint(140, 120)).adjusted(-20, -20, 20, 20);
+        long differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < pasted.height(); ++y)
+            for (int x = 0; x < pasted.width(); ++x) {
+                if (*redo && rectangle.contains(QPoint(x / s, y / s)))
+                    continue;
+                if ((pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff) &&
+                    differing++ == 0)
+                    first = QPoint(x, y);
+            }
+        EXPECT_EQ(differing, 0) << "first at pixel " << first.x() << "," << first.y();
+        if (!*redo)
+            continue;
+        for (QPoint p : sides) {
+            const QRgb pixel = pasted.pixel(p * s);
+            EXPECT_LE(maxChannelDifference(pixel, red), 2)
+                << "at " << p.x() << "," << p.y() << ": " << std::hex << pixel;
+        }
+    }
+    const std::string out = karvo().instanceOut();
+    EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, AnnotationTest, ::testing::ValuesIn(allDesktops()), desktopName);
