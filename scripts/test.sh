@@ -5,6 +5,8 @@
 #   suite    every test: unit, widget, e2e
 #   install  the ways a user installs Karvo (scripts/test-install.sh)
 #   sanitize a build with AddressSanitizer and UndefinedBehaviorSanitizer (<dir>-asan), every test
+#   debug    a debug build (<dir>-debug), Qt's assertions on: the unit and widget tests
+#   pinned   every test again on two cores of the first build, where timing faults show
 # `scripts/test.sh quick` runs the first four only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,6 +62,21 @@ sanitize() {
     suite "$build"
 }
 
+debug() {
+    local build=$dir-debug
+    # Debug leaves QT_NO_DEBUG undefined, so the Q_ASSERTs in Qt's header templates are compiled
+    # into our code; the e2e tests would only repeat the first build's.
+    KARVO_BUILD_TYPE=Debug KARVO_BUILD_DIR=$build scripts/build.sh -DKARVO_WERROR=ON \
+        -DKARVO_BUILD_BENCH=OFF
+    suite "$build" -LE e2e
+}
+
+pinned() {
+    # nproc counts the cores taskset leaves: two tests at a time.
+    taskset -c 0,1 bash -c 'ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 300' \
+        _ "$dir"
+}
+
 scripts/deps.sh --test
 stage format scripts/check-format.sh
 stage build env KARVO_BUILD_DIR="$dir" scripts/build.sh -DKARVO_WERROR=ON
@@ -67,3 +84,5 @@ stage suite suite "$dir"
 stage install env KARVO_BUILD_DIR="$dir" scripts/test-install.sh
 $quick && exit 0
 stage sanitize sanitize
+stage debug debug
+stage pinned pinned
