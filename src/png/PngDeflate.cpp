@@ -14,7 +14,7 @@ namespace karvo::png {
 namespace {
 
 // Room made in the output before each call; deflate then runs until it stops needing more.
-constexpr std::size_t kOutputStep = 64 * 1024;
+constexpr std::size_t kOutputStep = std::size_t{64} * 1024;
 
 std::uint8_t* reserveTail(std::vector<std::uint8_t>& out, std::size_t used) {
     if (out.size() - used < kOutputStep)
