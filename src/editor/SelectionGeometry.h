@@ -28,8 +28,6 @@ inline constexpr double borderWidth = 2.0;
 inline constexpr double cornerMarkWidth = 2.5;
 inline constexpr double cornerMarkOffset = 6.0;
 
-// The toolbar's size when its content cannot say.
-inline constexpr QSizeF defaultToolbarSize{420.0, 48.0};
 // Gap between the toolbar, the selection and the screen edges.
 inline constexpr double toolbarMargin = 8.0;
 

@@ -16,9 +16,29 @@ namespace karvo {
 
 using Change = SelectionInteraction::Change;
 
+namespace {
+
+ToolbarTool toolbarTool(AnnotationTool tool) {
+    switch (tool) {
+    case AnnotationTool::none:
+        return ToolbarTool::pointer;
+    case AnnotationTool::rectangle:
+        return ToolbarTool::rectangle;
+    case AnnotationTool::line:
+        return ToolbarTool::line;
+    case AnnotationTool::arrow:
+        return ToolbarTool::arrow;
+    case AnnotationTool::text:
+        return ToolbarTool::text;
+    }
+    return ToolbarTool::pointer;
+}
+
+} // namespace
+
 SelectionOverlayView::SelectionOverlayView(QWidget* parent, CursorControl& cursor,
                                            Scheduler& scheduler)
-    : QWidget(parent), cursor_(&cursor),
+    : QWidget(parent), cursor_(&cursor), scheduler_(&scheduler),
       textBox_(*this, cursor), handleFades_{Fade(scheduler, this), Fade(scheduler, this),
                                             Fade(scheduler, this), Fade(scheduler, this)},
       dimmingFade_(scheduler, this) {
@@ -278,7 +298,7 @@ void SelectionOverlayView::selectTool(AnnotationTool tool) {
     editing_.commitTextInput();
     repaintAnnotationDamage();
     if (toolbar_)
-        toolbar_->setActiveTool(tool);
+        toolbar_->setActiveTool(toolbarTool(tool));
     if (textRegionOverlay_)
         textRegionOverlay_->passMouseEventsThrough = tool != AnnotationTool::none;
 }
@@ -291,7 +311,7 @@ void SelectionOverlayView::toggleTool(AnnotationTool tool) {
     // Back to the pointer; the annotation selection and an open text box stay.
     currentTool_ = AnnotationTool::none;
     if (toolbar_)
-        toolbar_->setActiveTool(AnnotationTool::none);
+        toolbar_->setActiveTool(ToolbarTool::pointer);
     if (textRegionOverlay_)
         textRegionOverlay_->passMouseEventsThrough = false;
 }
@@ -342,9 +362,13 @@ void SelectionOverlayView::removeTextOverlay() {
 void SelectionOverlayView::showToolbar(const QRectF& selection) {
     removeToolbar();
 
-    auto* bar = new SelectionToolbar(this);
+    auto* bar = new SelectionToolbar(this, *scheduler_);
     // The toolbar is a child of the view and cannot call it after it is gone.
-    bar->onTool = [this](AnnotationTool tool) { toggleTool(tool); };
+    bar->onCursor = [this] { toggleTool(AnnotationTool::none); };
+    bar->onRectangle = [this] { toggleTool(AnnotationTool::rectangle); };
+    bar->onLine = [this] { toggleTool(AnnotationTool::line); };
+    bar->onArrow = [this] { toggleTool(AnnotationTool::arrow); };
+    bar->onText = [this] { toggleTool(AnnotationTool::text); };
     bar->onCopy = [this] { copySelection(); };
     bar->onClose = [this] { fire(callbacks.onCancel); };
     bar->onColorSelected = [this](const QColor& color) {
@@ -352,7 +376,7 @@ void SelectionOverlayView::showToolbar(const QRectF& selection) {
     };
 
     const selection::ToolbarPlacement placement =
-        selection::placeToolbar(selection, selection::defaultToolbarSize, size());
+        selection::placeToolbar(selection, QSizeF(bar->sizeHint()), size());
     bar->setGeometry(toWidgetRect(placement.frame));
     bar->show();
     toolbar_ = bar;
@@ -457,6 +481,9 @@ void SelectionOverlayView::startDimming() {
                        [this](double value) {
                            painter_.setDimming(value);
                            update(); // the veil covers everything
+                           // The toolbar's glass is made from the veiled pixels behind it.
+                           if (toolbar_ && value >= SelectionPainter::fullDimming)
+                               toolbar_->refreshBackdrop();
                        });
 }
 

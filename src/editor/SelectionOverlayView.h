@@ -10,10 +10,10 @@
 #include "editor/ResizeHandle.h"
 #include "editor/SelectionInteraction.h"
 #include "editor/SelectionPainter.h"
-#include "editor/SelectionToolbar.h"
 #include "editor/TextRegionOverlay.h"
 #include "platform/CursorControl.h"
 #include "platform/Scheduler.h"
+#include "toolbar/SelectionToolbar.h"
 
 #include <QImage>
 #include <QPointer>
@@ -114,6 +114,7 @@ private:
     void startDimming();
 
     CursorControl* cursor_;
+    Scheduler* scheduler_;
     SelectionInteraction interaction_;
     SelectionPainter painter_;
     AnnotationEditing editing_;

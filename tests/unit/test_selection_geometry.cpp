@@ -151,7 +151,7 @@ TEST(SelectionSizeLabel, PlacementInEveryBranch) {
     // Only the beside branch reads it, not the frame.
     const ToolbarPlacement atTop{{0, 0, 420, 48}, true};
     const auto placed = [&](QRectF selection) {
-        return placeToolbar(selection, defaultToolbarSize, bounds);
+        return placeToolbar(selection, QSizeF(420, 48), bounds);
     };
     const LabelCase cases[] = {
         // No toolbar: above the selection, 12 points up, at its left edge.

@@ -253,7 +253,7 @@ TEST_F(AnnotationViewTest, SelectingAToolCommitsTheOpenBox) {
     release({150, 180});
     ASSERT_TRUE(view->textInputView());
     QTest::keyClicks(view->textInputView(), QStringLiteral("hi"));
-    view->toolbar()->onTool(AnnotationTool::none);
+    view->toolbar()->onCursor();
     EXPECT_FALSE(view->textInputView());
     ASSERT_EQ(annotations().size(), 1u);
     EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("hi"));

@@ -154,8 +154,11 @@ TEST_F(SelectionViewTest, FinalizingFiresOnceAfterTheToolbarIsShown) {
     dragSelection({300, 200}, {500, 300});
     EXPECT_EQ(completed.size(), 1u);
     EXPECT_TRUE(toolbarShownFirst);
-    // The placeholder has the default size and hangs 8 points below the selection, centred.
-    EXPECT_EQ(view->toolbar()->geometry(), QRect(400 - 210, kHeight - (200 - 8), 420, 48));
+    // The toolbar has its content's size and hangs 8 points below the selection, centred.
+    const QSize size = view->toolbar()->sizeHint();
+    EXPECT_EQ(size, QSize(377, 40));
+    EXPECT_EQ(view->toolbar()->geometry(),
+              QRect(400 - size.width() / 2, kHeight - (200 - 8), size.width(), size.height()));
     EXPECT_FALSE(view->selectionPainter().toolbar()->isAtTop);
 }
 
@@ -326,26 +329,26 @@ TEST_F(SelectionViewTest, ToolLettersSelectAndToolbarButtonsToggle) {
     finalizeStandardSelection();
     SelectionToolbar* bar = view->toolbar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::pointer);
 
     key(Qt::Key_R);
     key(Qt::Key_R); // keys never toggle
     EXPECT_EQ(view->currentTool(), AnnotationTool::rectangle);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::rectangle);
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::rectangle);
 
     key(Qt::Key_A, Qt::ShiftModifier); // either case
     EXPECT_EQ(view->currentTool(), AnnotationTool::arrow);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::arrow);
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::arrow);
 
-    bar->onTool(AnnotationTool::line);
+    bar->onLine();
     EXPECT_EQ(view->currentTool(), AnnotationTool::line);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::line);
-    bar->onTool(AnnotationTool::line); // the active tool's button goes back to the pointer
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::line);
+    bar->onLine(); // the active tool's button goes back to the pointer
     EXPECT_EQ(view->currentTool(), AnnotationTool::none);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::pointer);
 
-    bar->onTool(AnnotationTool::text);
-    bar->onTool(AnnotationTool::none);
+    bar->onText();
+    bar->onCursor();
     EXPECT_EQ(view->currentTool(), AnnotationTool::none);
     key(Qt::Key_T);
     key(Qt::Key_V);
@@ -369,7 +372,7 @@ TEST_F(SelectionViewTest, AfterAResizeANewToolbarStartsFreshButTheToolStays) {
     dragSelection({303, 150}, {323, 150});
     SelectionToolbar* bar = view->toolbar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->activeTool(), AnnotationTool::none);
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::pointer);
     EXPECT_EQ(bar->selectedColor, QColor(255, 59, 48));
     EXPECT_EQ(view->currentTool(), AnnotationTool::line);
     EXPECT_EQ(view->annotationEditing().selectedAnnotationColor(), QColor(255, 204, 0));
@@ -394,7 +397,7 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     // Tools hand the overlay's mouse events to the editor; the pointer takes them back.
     key(Qt::Key_R);
     EXPECT_TRUE(overlay->passMouseEventsThrough);
-    view->toolbar()->onTool(AnnotationTool::rectangle);
+    view->toolbar()->onRectangle();
     EXPECT_FALSE(overlay->passMouseEventsThrough);
 
     // A second delivery replaces the overlay rather than stacking another.

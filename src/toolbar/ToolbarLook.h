@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+
+class QPainter;
+class QPalette;
+
+// The toolbar's measurements and its painting, as plain functions: sizes in points, bar
+// coordinates with the origin at the bar's top-left corner and y growing downwards.
+namespace karvo::toolbar {
+
+// The buttons in the bar's order, left to right.
+enum class Item { pointer, rectangle, line, arrow, text, color, copy, close };
+inline constexpr std::array<Item, 8> items{Item::pointer, Item::rectangle, Item::line, Item::arrow,
+                                           Item::text,    Item::color,     Item::copy, Item::close};
+inline constexpr std::size_t index(Item item) {
+    return static_cast<std::size_t>(item);
+}
+inline constexpr bool isTool(Item item) {
+    return item <= Item::text;
+}
+
+struct ItemInfo {
+    const char* symbol;      // the icon's file, named after the symbol it draws
+    double iconSize;         // points
+    const char* keyLetter;   // the tooltip: the key that selects the tool; empty for none
+    const char* name;        // accessible name
+    const char* description; // accessible description
+};
+const ItemInfo& info(Item item);
+
+// Bar layout: 12 between items, 12 padding left and right, 6 above and below.
+inline constexpr double itemSpacing = 12;
+inline constexpr double horizontalPadding = 12;
+inline constexpr double verticalPadding = 6;
+inline constexpr double buttonSize = 28;
+inline constexpr double dividerHeight = 20;
+inline constexpr double dividerWidth = 3; // a 1-point line padded by 1 on each side
+inline constexpr QSizeF activeCapsuleSize{44, 32};
+inline constexpr QSizeF hoverCircleSize{32, 32};
+inline constexpr double pressedScale = 0.92;
+inline constexpr double colorDotDiameter = 18;
+// The tooltip's centre hangs this far below the hovered button's bottom edge.
+inline constexpr double tooltipDrop = 22;
+
+struct Layout {
+    QSizeF size;
+    std::array<QRectF, 8> buttons; // indexed by index(Item)
+    std::array<QRectF, 3> dividers;
+};
+const Layout& layout();
+
+// The capsule of a rectangle: its ends are half circles of its height.
+QPainterPath capsule(const QRectF& r);
+
+// The label colours of the colour scheme: primary for active or hovered buttons and the
+// tooltip, secondary for the rest. Dark when the palette's text is lighter than its window.
+struct Scheme {
+    QColor primary;
+    QColor secondary;
+    bool isDark = false;
+};
+Scheme schemeOf(const QPalette& palette);
+
+// The state a button is painted from. The progress values run from 0 to 1 (the active one may
+// overshoot a little on its spring).
+struct ButtonLook {
+    Item item = Item::pointer;
+    double active = 0;
+    double hover = 0;
+    bool isPressed = false;
+    QColor color; // the colour dot's
+};
+
+// The frosted material behind the toolbar, in the coordinates it is painted in: `image` covers
+// `area` (points), with a device pixel ratio of its own. Null when there is none yet.
+struct Material {
+    QImage image;
+    QRectF area;
+    bool isNull() const { return image.isNull(); }
+};
+
+// Fills `shape` with the material at `opacity`; a flat glass colour where there is none.
+void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Material& material,
+                      const Scheme& scheme, double opacity);
+
+// The bar behind the items: the material at 0.8 and the white outline; the dividers. `bar`
+// is the bar's rectangle in the painter's coordinates.
+void paintBar(QPainter& painter, const QRectF& bar, const Material& material, const Scheme& scheme);
+// The shadow under the bar, drawn where the bar will be.
+void paintBarShadow(QPainter& painter, const QRectF& bar);
+
+// One button's look in its 28 × 28 frame: the active capsule or the hover circle, the label.
+void paintButton(QPainter& painter, const QRectF& frame, const ButtonLook& look,
+                 const Material& material, const Scheme& scheme);
+// The part of the bar a button's look may paint: the active capsule plus its shadow.
+QRectF buttonPaintRect(const QRectF& frame);
+
+// The tooltip capsule for `text`, its centre at `center`, at `opacity`.
+QSizeF tooltipSize(const QString& text);
+void paintTooltip(QPainter& painter, const QString& text, const QPointF& center, double opacity,
+                  const Material& material, const Scheme& scheme);
+
+// The icon of `symbol` as an alpha mask of `pointSize` at `dpr`, rendered once per size.
+QImage iconMask(const QString& symbol, double pointSize, double dpr);
+
+} // namespace karvo::toolbar
