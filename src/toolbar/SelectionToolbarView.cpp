@@ -201,7 +201,12 @@ void SelectionToolbarView::setPaletteOpen(bool open) {
         return;
     showColorPicker_ = open;
     if (!open) {
-        delete dismissArea_.data();
+        // Often closed from the area's own press: it goes once the event is over.
+        if (dismissArea_) {
+            dismissArea_->hide();
+            dismissArea_->deleteLater();
+            dismissArea_.clear();
+        }
         if (palette_)
             palette_->fadeOut();
         return;

@@ -81,9 +81,8 @@ void paintActiveCapsule(QPainter& painter, const QPointF& center, double opacity
     painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
     // Layers 1 and 2 cast the shadow.
     softShadow(painter, r, 0.08, 3, QPointF(0, 1));
-    // 1: white at 0.1, its edge softened by a blur of 1.
-    painter.fillPath(capsule(r.adjusted(-0.5, -0.5, 0.5, 0.5)), withAlpha(Qt::white, 0.05));
-    painter.fillPath(capsule(r.adjusted(0.5, 0.5, -0.5, -0.5)), withAlpha(Qt::white, 0.1));
+    // 1: white at 0.1; its blur of 1 is no more than the antialiased edge.
+    painter.fillPath(capsule(r), withAlpha(Qt::white, 0.1));
     // 2: the material at 0.5.
     fillWithMaterial(painter, capsule(r), material, scheme, 0.5);
     // 3: the outline.

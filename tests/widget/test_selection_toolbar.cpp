@@ -1,0 +1,310 @@
+// The floating toolbar driven by real mouse events on a manual clock: the host's flags and
+// callbacks, the colour pick, the tooltip, the palette and the press rules.
+#include "support/ToolbarTestSupport.h"
+
+#include "toolbar/ColorPalette.h"
+#include "toolbar/ToolbarUnderlay.h"
+
+#include <QAccessible>
+
+#include <gtest/gtest.h>
+
+using namespace karvo;
+using namespace karvo::toolbar;
+
+namespace {
+
+class SelectionToolbarTest : public ::testing::Test, protected karvo::test::ToolbarFixture {
+protected:
+    std::array<bool, 5> flags() const {
+        return {bar->isCursorActive(), bar->isRectangleActive(), bar->isLineActive(),
+                bar->isArrowActive(), bar->isTextActive()};
+    }
+    std::array<bool, 5> shownActive() const {
+        std::array<bool, 5> shown{};
+        for (std::size_t i = 0; i < 5; ++i)
+            shown[i] = view()->button(items[i])->isActive();
+        return shown;
+    }
+};
+
+constexpr std::array<bool, 5> pointerOnly{true, false, false, false, false};
+
+TEST_F(SelectionToolbarTest, StartsWithThePointerActiveAndRedBeforeAnyCallback) {
+    EXPECT_EQ(flags(), pointerOnly);
+    EXPECT_EQ(shownActive(), pointerOnly);
+    EXPECT_EQ(bar->selectedColor, QColor(255, 59, 48));
+    EXPECT_EQ(bar->activeTool(), ToolbarTool::pointer);
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_FALSE(view()->tooltip());
+}
+
+TEST_F(SelectionToolbarTest, BuildsOnceAndTakesItsContentsSize) {
+    SelectionToolbar later(&layer, scheduler, SelectionToolbar::Build::later);
+    EXPECT_FALSE(later.isBuilt());
+    EXPECT_EQ(later.hostingView(), nullptr);
+    EXPECT_EQ(later.sizeHint(), QSize(150, 48));
+    later.updateContent(); // nothing to update yet
+    EXPECT_EQ(later.contentUpdates(), 0);
+
+    later.buildContent();
+    SelectionToolbarView* content = later.hostingView();
+    later.buildContent();
+    EXPECT_TRUE(later.isBuilt());
+    EXPECT_EQ(later.hostingView(), content);
+    EXPECT_EQ(later.findChildren<SelectionToolbarView*>().size(), 1);
+    // 5 tools, colour, copy and close at 28, 3 dividers of 3, 10 gaps of 12, padding 12 + 12.
+    EXPECT_EQ(later.sizeHint(), QSize(377, 40));
+    later.show();
+    later.resize(500, 60);
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 500, 60)) << "the content fills the toolbar";
+}
+
+TEST_F(SelectionToolbarTest, EveryFlagAssignmentRefreshesTheContentOnce) {
+    const int before = bar->contentUpdates();
+    bar->setRectangleActive(true);
+    EXPECT_EQ(bar->contentUpdates(), before + 1);
+    bar->setRectangleActive(true); // the same value still refreshes
+    EXPECT_EQ(bar->contentUpdates(), before + 2);
+    bar->setActiveTool(ToolbarTool::arrow);
+    EXPECT_EQ(bar->contentUpdates(), before + 7);
+    bar->selectedColor = QColor(0, 122, 255);
+    EXPECT_EQ(bar->contentUpdates(), before + 7) << "the colour alone does not refresh";
+    EXPECT_EQ(view()->content().isActive, (std::array<bool, 5>{false, false, false, true, false}));
+    EXPECT_EQ(shownActive(), (std::array<bool, 5>{false, false, false, true, false}));
+    // The toolbar shows whatever combination it is given.
+    bar->setLineActive(true);
+    EXPECT_EQ(shownActive(), (std::array<bool, 5>{false, false, true, true, false}));
+    EXPECT_EQ(bar->activeTool(), std::nullopt);
+}
+
+TEST_F(SelectionToolbarTest, AToolButtonOnlyFiresItsCallback) {
+    click(Item::rectangle); // no callback: nothing changes
+    EXPECT_EQ(flags(), pointerOnly);
+    EXPECT_EQ(shownActive(), pointerOnly);
+
+    std::vector<std::string> fired;
+    bar->onCursor = [&] { fired.push_back("cursor"); };
+    bar->onRectangle = [&] { fired.push_back("rectangle"); };
+    bar->onLine = [&] { fired.push_back("line"); };
+    bar->onArrow = [&] { fired.push_back("arrow"); };
+    bar->onText = [&] { fired.push_back("text"); };
+    bar->onCopy = [&] { fired.push_back("copy"); };
+    bar->onClose = [&] { fired.push_back("close"); };
+    bar->onColorSelected = [&](const QColor&) { fired.push_back("colour"); };
+    for (Item item : items)
+        if (item != Item::color)
+            click(item);
+    EXPECT_EQ(fired, (std::vector<std::string>{"cursor", "rectangle", "line", "arrow", "text",
+                                               "copy", "close"}));
+    EXPECT_EQ(flags(), pointerOnly);
+    EXPECT_EQ(shownActive(), pointerOnly) << "active only once the editor says so";
+
+    bar->setCursorActive(false);
+    bar->setRectangleActive(true);
+    EXPECT_EQ(shownActive(), (std::array<bool, 5>{false, true, false, false, false}));
+}
+
+TEST_F(SelectionToolbarTest, ActionsAfterTheHostIsGoneDoNothing) {
+    int calls = 0;
+    bar->onRectangle = [&] { ++calls; };
+    bar->onColorSelected = [&](const QColor&) { ++calls; };
+    const ToolbarContent content = view()->content();
+    bar.reset();
+    content.onRectangle();
+    content.onColorSelected(QColor(0, 122, 255));
+    scheduler.advance(100);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(layer.findChildren<ToolbarUnderlay*>().isEmpty()) << "its decorations went too";
+}
+
+TEST_F(SelectionToolbarTest, AColourPickIsRecordedBeforeItIsReportedAndShownAfterTheEvent) {
+    std::vector<QColor> seen;
+    bar->onColorSelected = [&](const QColor& c) {
+        seen.push_back(c);
+        seen.push_back(bar->selectedColor);
+    };
+    click(Item::color);
+    ASSERT_TRUE(view()->isPaletteOpen());
+    ColorPalettePopover* palette = view()->colorPalette();
+    ASSERT_NE(palette, nullptr);
+    scheduler.advance(200);
+    const QColor blue(0, 122, 255);
+    QTest::mouseClick(palette->swatch(4), Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<QColor>{blue, blue})) << "fired once, with the colour recorded";
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_EQ(view()->content().selectedColor, QColor(255, 59, 48)) << "not before the next turn";
+    scheduler.advance(0);
+    EXPECT_EQ(view()->content().selectedColor, blue);
+    scheduler.advance(200);
+    EXPECT_TRUE(palette->isHidden()) << "faded out";
+}
+
+TEST_F(SelectionToolbarTest, TheColourButtonOpensAndClosesThePaletteAndFiresNothing) {
+    int fired = 0;
+    bar->onColorSelected = [&](const QColor&) { ++fired; };
+    click(Item::color);
+    ASSERT_TRUE(view()->isPaletteOpen());
+    ColorPalettePopover* palette = view()->colorPalette();
+    // Under the button, its arrow on the button's bottom edge, centred on it.
+    const QRectF dot(frameInLayer(Item::color));
+    EXPECT_TRUE(palette->opensBelow());
+    EXPECT_EQ(palette->arrowTip(), QPointF(dot.center().x(), dot.bottom()));
+    EXPECT_DOUBLE_EQ(palette->opacity(), 0);
+    scheduler.advance(motion::paletteTiming.durationMs + 16);
+    EXPECT_DOUBLE_EQ(palette->opacity(), 1);
+
+    clickLayer(dot.center().toPoint());
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(layer.presses.empty());
+}
+
+TEST_F(SelectionToolbarTest, AClickOutsideTheOpenPaletteOnlyClosesIt) {
+    int fired = 0;
+    bar->onRectangle = [&] { ++fired; };
+    click(Item::color);
+    scheduler.advance(200);
+    clickLayer({600, 350}); // the editor's view, far from the bar
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_TRUE(layer.presses.empty()) << "the press that closes it reaches nothing else";
+    click(Item::color);
+    clickLayer(frameInLayer(Item::rectangle).center());
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_EQ(fired, 0);
+    // Closed, the layer gets its presses again.
+    scheduler.advance(200);
+    clickLayer({600, 350});
+    EXPECT_EQ(layer.presses.size(), 1u);
+}
+
+TEST_F(SelectionToolbarTest, PressesOnTheBarNeverReachTheViewBelow) {
+    const QRect gap(frameInLayer(Item::line).right() + 2, frameInLayer(Item::line).top(), 6, 28);
+    clickLayer(gap.center());
+    clickLayer(QPoint(barOrigin.x() + 6, barOrigin.y() + 20));
+    clickLayer(frameInLayer(Item::copy).center());
+    EXPECT_TRUE(layer.presses.empty());
+}
+
+TEST_F(SelectionToolbarTest, TheTooltipFollowsTheHoveredToolAndFades) {
+    hover(Item::rectangle);
+    ASSERT_TRUE(view()->tooltip());
+    EXPECT_EQ(view()->tooltip()->text, QStringLiteral("R"));
+    EXPECT_EQ(view()->tooltip()->rect, QRectF(button(Item::rectangle)->geometry()));
+    EXPECT_DOUBLE_EQ(view()->tooltipOpacity(), 0);
+    scheduler.advance(48); // 0.12 s ease-in-out: a little under half at 0.4
+    EXPECT_GT(view()->tooltipOpacity(), 0.1);
+    EXPECT_LT(view()->tooltipOpacity(), 0.5);
+    scheduler.advance(80);
+    EXPECT_DOUBLE_EQ(view()->tooltipOpacity(), 1);
+    // Centred under the button, 22 points below its bottom edge, outside the bar.
+    const QRectF frame(frameInLayer(Item::rectangle));
+    const QRectF tip = view()->underlay()->tooltipRect();
+    EXPECT_DOUBLE_EQ(tip.center().x(), frame.center().x());
+    EXPECT_DOUBLE_EQ(tip.center().y(), frame.top() + 28 + 22);
+    EXPECT_GT(tip.top(), QRectF(bar->geometry()).bottom());
+
+    // Empty bar space between two tools: fades out.
+    moveTo(frameInLayer(Item::rectangle).topRight() + QPoint(6, 14));
+    EXPECT_FALSE(view()->tooltip());
+    scheduler.advance(64);
+    EXPECT_GT(view()->tooltipOpacity(), 0);
+    scheduler.advance(64);
+    EXPECT_DOUBLE_EQ(view()->tooltipOpacity(), 0);
+
+    // Another tool: its own letter at its own place, fading in.
+    hover(Item::text);
+    ASSERT_TRUE(view()->tooltip());
+    EXPECT_EQ(view()->tooltip()->text, QStringLiteral("T"));
+    scheduler.advance(128);
+    EXPECT_DOUBLE_EQ(view()->underlay()->tooltipRect().center().x(),
+                     QRectF(frameInLayer(Item::text)).center().x());
+
+    // Copy and close show none; the one shown fades out.
+    for (Item item : {Item::copy, Item::close, Item::color}) {
+        hover(Item::arrow);
+        scheduler.advance(128);
+        hover(item);
+        EXPECT_FALSE(view()->tooltip());
+        scheduler.advance(128);
+        EXPECT_DOUBLE_EQ(view()->tooltipOpacity(), 0);
+    }
+}
+
+TEST_F(SelectionToolbarTest, OnlyOneTooltipAtATime) {
+    hover(Item::line);
+    scheduler.advance(30);
+    hover(Item::arrow); // before the first has faded in
+    scheduler.advance(128);
+    EXPECT_EQ(view()->tooltip()->text, QStringLiteral("A"));
+    EXPECT_EQ(layer.findChildren<ToolbarUnderlay*>().size(), 1);
+    EXPECT_DOUBLE_EQ(view()->underlay()->tooltipRect().center().x(),
+                     QRectF(frameInLayer(Item::arrow)).center().x());
+}
+
+TEST_F(SelectionToolbarTest, APressedButtonShrinksAndComesBack) {
+    ToolbarButton* b = button(Item::copy);
+    QTest::mousePress(b, Qt::LeftButton);
+    EXPECT_TRUE(b->look(Qt::red).isPressed);
+    QTest::mouseRelease(b, Qt::LeftButton);
+    EXPECT_FALSE(b->look(Qt::red).isPressed);
+}
+
+TEST_F(SelectionToolbarTest, TheActiveLookSpringsInAndHoverEasesIn) {
+    ToolbarButton* b = button(Item::line);
+    bar->setLineActive(true);
+    EXPECT_DOUBLE_EQ(b->look(Qt::red).active, 0);
+    double highest = 0;
+    for (int t = 0; t < 480; t += 16) {
+        scheduler.advance(16);
+        highest = std::max(highest, b->look(Qt::red).active);
+    }
+    EXPECT_GT(highest, 1.0) << "a damping fraction of 0.7 overshoots a little";
+    EXPECT_LT(highest, 1.1);
+    scheduler.advance(100);
+    EXPECT_DOUBLE_EQ(b->look(Qt::red).active, 1);
+
+    hover(Item::copy);
+    scheduler.advance(48); // half of 0.1 s, ease-in: well under half
+    const double halfway = button(Item::copy)->look(Qt::red).hover;
+    EXPECT_GT(halfway, 0);
+    EXPECT_LT(halfway, 0.45);
+    scheduler.advance(64);
+    EXPECT_DOUBLE_EQ(button(Item::copy)->look(Qt::red).hover, 1);
+}
+
+TEST_F(SelectionToolbarTest, ButtonsHaveAccessibleNamesAndTheBarIsAToolBar) {
+    struct Expected {
+        Item item;
+        const char* name;
+        const char* description;
+    };
+    for (const Expected& e :
+         {Expected{Item::pointer, "Pointer", "Press V"},
+          Expected{Item::rectangle, "Rectangle", "Press R"},
+          Expected{Item::line, "Line", "Press L"}, Expected{Item::arrow, "Arrow", "Press A"},
+          Expected{Item::text, "Text", "Press T"},
+          Expected{Item::copy, "Copy", "Copy the selection"},
+          Expected{Item::close, "Close", "End the capture"}}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button(e.item));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Button);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(e.name));
+        EXPECT_EQ(a->text(QAccessible::Description), QString::fromUtf8(e.description));
+    }
+    QAccessibleInterface* barInterface = QAccessible::queryAccessibleInterface(view());
+    ASSERT_NE(barInterface, nullptr);
+    EXPECT_EQ(barInterface->role(), QAccessible::ToolBar);
+    EXPECT_EQ(barInterface->childCount(), 8);
+}
+
+TEST_F(SelectionToolbarTest, ButtonsNeverTakeTheKeyboardFocus) {
+    // The editor keeps the keys while the bar is used.
+    click(Item::color);
+    for (Item item : items)
+        EXPECT_EQ(button(item)->focusPolicy(), Qt::NoFocus);
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(view()->colorPalette()->swatch(i)->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace

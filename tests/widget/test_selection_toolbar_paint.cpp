@@ -1,0 +1,196 @@
+// The toolbar's pixels, read from the shown layer: the active capsule and the hover circle,
+// the selected swatch's ring, the tooltip's place, and the glass made from the pixels behind.
+#include "support/ToolbarTestSupport.h"
+
+#include "toolbar/ColorPalette.h"
+#include "toolbar/ToolbarUnderlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace karvo;
+using namespace karvo::toolbar;
+
+namespace {
+
+int difference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The bounding box of the pixels that differ by more than `threshold` within `area`.
+QRect changed(const QImage& a, const QImage& b, const QRect& area, int threshold) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (difference(a.pixel(x, y), b.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The bounding box of the pixels of `b` lighter than in `a` by more than `threshold`.
+QRect lightened(const QImage& a, const QImage& b, const QRect& area, int threshold) {
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(b.pixel(x, y)) - qGray(a.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class ToolbarPaintTest : public ::testing::Test, protected karvo::test::ToolbarFixture {};
+
+TEST_F(ToolbarPaintTest, TheActiveCapsuleIs44By32BehindTheActiveButtonHoveredOrNot) {
+    // Over a dark backdrop the capsule's white layers stand out and its faint shadow does not.
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(40, 40, 40)); };
+    createToolbar();
+    const QRect frame = frameInLayer(Item::line);
+    const QRect around = frame.adjusted(-12, -6, 12, 6);
+    // The line's icon is the same in both; only its capsule differs.
+    bar->setActiveTool(ToolbarTool::pointer);
+    settle();
+    const QImage inactive = shot();
+    bar->setActiveTool(ToolbarTool::line);
+    settle();
+    const QImage active = shot();
+    // The capsule's layers are white: it lightens; its shadow only darkens.
+    QRect capsule = lightened(inactive, active, around, 6);
+    EXPECT_NEAR(capsule.width(), 44, 1.5);
+    EXPECT_NEAR(capsule.height(), 32, 1.5);
+    EXPECT_NEAR(QRectF(capsule).center().x(), QRectF(frame).center().x(), 1);
+    EXPECT_NEAR(QRectF(capsule).center().y(), QRectF(frame).center().y(), 1);
+
+    hover(Item::line);
+    settle();
+    EXPECT_TRUE(changed(active, shot(), around, 0).isEmpty())
+        << "hovering the active button shows no circle over its capsule";
+}
+
+TEST_F(ToolbarPaintTest, OnlyInactiveButtonsShowTheHoverCircle) {
+    for (Item item : {Item::rectangle, Item::color, Item::copy, Item::close}) {
+        SCOPED_TRACE(info(item).name);
+        moveTo({700, 350});
+        settle();
+        const QImage plain = shot();
+        const QRect frame = frameInLayer(item);
+        hover(item);
+        settle();
+        const QImage hovered = shot();
+        // A point of the circle outside the label: 15 right of the centre.
+        const QPoint ring = frame.center() + QPoint(15, 0);
+        EXPECT_GE(difference(plain.pixel(ring), hovered.pixel(ring)), 3);
+        // The circle is 32 across; the 44-wide capsule never shows.
+        const QRect circle = changed(plain, hovered, frame.adjusted(-10, -6, 10, 6), 2);
+        EXPECT_LE(circle.width(), 33);
+    }
+    // Copy, close and colour never take the active look.
+    for (Item item : {Item::color, Item::copy, Item::close}) {
+        button(item)->setActive(true);
+        EXPECT_FALSE(button(item)->isActive());
+    }
+}
+
+TEST_F(ToolbarPaintTest, APressedButtonIsDrawnSmaller) {
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(40, 40, 40)); };
+    createToolbar();
+    const QRect frame = frameInLayer(Item::pointer);
+    const QRect around = frame.adjusted(-12, -6, 12, 6);
+    bar->setActiveTool(ToolbarTool::rectangle);
+    settle();
+    const QImage without = shot();
+    bar->setActiveTool(ToolbarTool::pointer);
+    settle();
+    const QImage full = shot();
+    QTest::mousePress(button(Item::pointer), Qt::LeftButton);
+    const QImage pressed = shot();
+    QTest::mouseRelease(button(Item::pointer), Qt::LeftButton);
+    const int fullWidth = lightened(without, full, around, 6).width();
+    const int pressedWidth = lightened(without, pressed, around, 6).width();
+    EXPECT_NEAR(pressedWidth, fullWidth * 0.92, 1.5);
+    EXPECT_EQ(changed(full, shot(), around, 0), QRect()) << "back to full size";
+}
+
+TEST_F(ToolbarPaintTest, TheSelectedSwatchAloneHasTheWhiteRing) {
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(40, 40, 40)); };
+    struct Case {
+        const char* what;
+        QColor current;
+        int selected; // -1: none
+    };
+    for (const Case& c : {Case{"blue", QColor(0, 122, 255), 4}, Case{"red", QColor(255, 59, 48), 0},
+                          Case{"not in the palette", QColor(10, 200, 200), -1}}) {
+        SCOPED_TRACE(c.what);
+        createToolbar();
+        bar->selectedColor = c.current;
+        bar->updateContent();
+        click(Item::color);
+        settle();
+        ColorPalettePopover* palette = view()->colorPalette();
+        const QImage image = shot();
+        for (int i = 0; i < 8; ++i) {
+            // Just outside the 24-wide swatch, inside the 2.5-wide ring stroked on its edge.
+            const QPoint centre = palette->swatch(static_cast<std::size_t>(i))
+                                      ->geometry()
+                                      .translated(palette->pos())
+                                      .center();
+            const QRgb ring = image.pixel(centre + QPoint(13, 0));
+            const bool white = qRed(ring) > 200 && qGreen(ring) > 200 && qBlue(ring) > 200;
+            EXPECT_EQ(white, i == c.selected) << "swatch " << i << std::hex << " " << ring;
+        }
+    }
+}
+
+TEST_F(ToolbarPaintTest, TheTooltipHangsUnderTheButtonOutsideTheBar) {
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(30, 30, 30)); };
+    createToolbar();
+    moveTo({700, 350});
+    settle();
+    const QImage none = shot();
+    hover(Item::arrow);
+    settle();
+    const QImage shown = shot();
+    const QRect frame = frameInLayer(Item::arrow);
+    const QRect below(frame.left() - 20, bar->geometry().bottom() + 1, frame.width() + 40, 40);
+    const QRect tip = changed(none, shown, below, 20);
+    ASSERT_FALSE(tip.isEmpty()) << "nothing shows under the bar";
+    EXPECT_NEAR(QRectF(tip).center().x(), QRectF(frame).center().x(), 1);
+    EXPECT_NEAR(QRectF(tip).center().y(), frame.top() + 28 + 22, 1.5);
+    EXPECT_GT(tip.width(), 24) << "12 of padding on each side of the letter";
+}
+
+TEST_F(ToolbarPaintTest, TheGlassIsTheBlurredBackdropInsideTheCapsuleOnly) {
+    // Vertical stripes, 3 pixels black and 3 white: a blur of several points evens them out.
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            p.fillRect(QRect(x, r.top(), 1, r.height()), (x / 3) % 2 ? Qt::white : Qt::black);
+    };
+    createToolbar();
+    const QImage image = shot();
+    const QRect barRect = bar->geometry();
+    // Inside, in the gap between two buttons: almost flat.
+    const int y = barRect.center().y();
+    const int x0 = frameInLayer(Item::arrow).right() + 4;
+    int lo = 255, hi = 0;
+    for (int x = x0; x < x0 + 6; ++x) {
+        const int v = qGray(image.pixel(x, y));
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    // The bar's material is at 0.8: a fifth of the sharp stripes (51 levels) shows through.
+    EXPECT_LT(hi - lo, 70) << "the stripes show through the glass";
+    EXPECT_GT(lo, 60) << "light glass over a half-black backdrop";
+    // The same stripes outside the capsule's round ends, in the bar's corners: untouched
+    // but for the bar's faint shadow.
+    for (QPoint corner : {barRect.topLeft() + QPoint(1, 1), barRect.topRight() + QPoint(-5, 1)}) {
+        int cornerLo = 255, cornerHi = 0;
+        for (int dx = 0; dx < 6; ++dx) {
+            const int v = qGray(image.pixel(corner + QPoint(dx - (corner.x() % 6), 0)));
+            cornerLo = std::min(cornerLo, v);
+            cornerHi = std::max(cornerHi, v);
+        }
+        EXPECT_GT(cornerHi - cornerLo, 200) << corner.x() << "," << corner.y();
+    }
+}
+
+} // namespace
