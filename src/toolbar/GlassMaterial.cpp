@@ -59,31 +59,36 @@ QImage shrink(const QImage& source, int factor) {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (factor <= 1)
         return image;
-    const int w = (image.width() + factor - 1) / factor;
-    const int h = (image.height() + factor - 1) / factor;
+    const int sw = image.width(), sh = image.height();
+    const int w = (sw + factor - 1) / factor;
+    const int h = (sh + factor - 1) / factor;
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
     std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
-    std::vector<std::uint32_t> counts(static_cast<std::size_t>(w));
     for (int oy = 0; oy < h; ++oy) {
         std::fill(sums.begin(), sums.end(), 0u);
-        std::fill(counts.begin(), counts.end(), 0u);
-        const int y1 = std::min((oy + 1) * factor, image.height());
-        for (int y = oy * factor; y < y1; ++y) {
+        const int y0 = oy * factor, y1 = std::min(y0 + factor, sh);
+        for (int y = y0; y < y1; ++y) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const std::size_t o = static_cast<std::size_t>(x / factor);
-                const std::uint32_t p = line[x];
-                for (int c = 0; c < 4; ++c)
-                    sums[o * 4 + static_cast<std::size_t>(c)] += (p >> (8 * c)) & 0xff;
-                ++counts[o];
+            std::uint32_t* s = sums.data();
+            for (int x = 0; x < sw; x += factor, s += 4) {
+                const int x1 = std::min(x + factor, sw);
+                for (int i = x; i < x1; ++i) {
+                    const std::uint32_t p = line[i];
+                    s[0] += p & 0xff;
+                    s[1] += (p >> 8) & 0xff;
+                    s[2] += (p >> 16) & 0xff;
+                    s[3] += p >> 24;
+                }
             }
         }
         auto* outLine = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
-        for (std::size_t o = 0; o < static_cast<std::size_t>(w); ++o) {
-            std::uint32_t v = 0;
-            for (std::size_t c = 0; c < 4; ++c)
-                v |= ((sums[o * 4 + c] + counts[o] / 2) / counts[o]) << (8 * c);
-            outLine[o] = v;
+        const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
+        for (int ox = 0; ox < w; ++ox) {
+            const std::uint32_t n =
+                rows * static_cast<std::uint32_t>(std::min(factor, sw - ox * factor));
+            const std::uint32_t* s = sums.data() + static_cast<std::size_t>(ox) * 4;
+            outLine[ox] = ((s[0] + n / 2) / n) | (((s[1] + n / 2) / n) << 8) |
+                          (((s[2] + n / 2) / n) << 16) | (((s[3] + n / 2) / n) << 24);
         }
     }
     return out;

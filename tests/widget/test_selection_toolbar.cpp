@@ -307,4 +307,31 @@ TEST_F(SelectionToolbarTest, ButtonsNeverTakeTheKeyboardFocus) {
         EXPECT_EQ(view()->colorPalette()->swatch(i)->focusPolicy(), Qt::NoFocus);
 }
 
+TEST_F(SelectionToolbarTest, UpdatesKeepTheOpenPaletteAndTheTooltip) {
+    hover(Item::line);
+    click(Item::color);
+    ASSERT_TRUE(view()->isPaletteOpen());
+    bar->setActiveTool(ToolbarTool::arrow);
+    bar->updateContent();
+    EXPECT_TRUE(view()->isPaletteOpen());
+    EXPECT_EQ(view()->colorPalette()->selectedColor(), QColor(255, 59, 48));
+}
+
+TEST_F(SelectionToolbarTest, LabelColoursFollowTheColourScheme) {
+    QPalette dark = layer.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    layer.setPalette(dark);
+    createToolbar();
+    EXPECT_TRUE(view()->scheme().isDark);
+    EXPECT_GT(view()->scheme().primary.lightness(), 200);
+    QPalette light = layer.palette();
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(10, 10, 10));
+    layer.setPalette(light);
+    EXPECT_FALSE(view()->scheme().isDark) << "follows a change of the palette";
+    EXPECT_LT(view()->scheme().primary.lightness(), 60);
+    EXPECT_LT(view()->scheme().secondary.alphaF(), view()->scheme().primary.alphaF());
+}
+
 } // namespace

@@ -193,4 +193,25 @@ TEST_F(ToolbarPaintTest, TheGlassIsTheBlurredBackdropInsideTheCapsuleOnly) {
     }
 }
 
+TEST(ToolbarIcons, EverySymbolRendersCrispAtEachScale) {
+    for (Item item : items) {
+        if (item == Item::color)
+            continue;
+        const ItemInfo& i = info(item);
+        for (double dpr : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(i.symbol) + " at " + std::to_string(dpr));
+            const double box = i.iconSize + 2;
+            const QImage mask = iconMask(QLatin1String(i.symbol), box, dpr);
+            // One image pixel per device pixel, so nothing is scaled when it is drawn.
+            EXPECT_EQ(mask.width(), qRound(box * dpr));
+            EXPECT_DOUBLE_EQ(mask.devicePixelRatio(), dpr);
+            int solid = 0;
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x)
+                    solid += qAlpha(mask.pixel(x, y)) > 230;
+            EXPECT_GT(solid, 0) << "the artwork is missing";
+        }
+    }
+}
+
 } // namespace
