@@ -1,0 +1,259 @@
+// The floating toolbar with the real pointer on real X servers: tools, palette, copy and close
+// clicked with xdotool, and pictures of the bar over light and dark screens at scales 1 and 2
+// for a person to look at (written to KARVO_E2E_TOOLBAR_SHOT_DIR).
+
+#include "harness/DesktopTest.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace karvo::e2e {
+namespace {
+
+// The bar's measurements in points: 377 × 40, buttons 28 wide 6 from its top, the palette's
+// body 160 wide with its first swatch 24 in and 24 down, 36 and 32 apart.
+constexpr QSize barSize(377, 40);
+constexpr int margin = 8;
+enum Button { pointer, rectangle, line, arrow, text, color, copy, close };
+constexpr int buttonLeft[] = {12, 67, 107, 147, 187, 242, 297, 337};
+
+class ToolbarTest : public DesktopTest {
+protected:
+    void drag(QPoint from, QPoint to) {
+        ASSERT_TRUE(movePointer(from));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        ASSERT_TRUE(movePointer(from + (to - from) / 2));
+        ASSERT_TRUE(movePointer(to));
+        usleep(50 * 1000); // the last motion reaches the overlay before the release
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    }
+
+    void click(QPoint rootPixel) {
+        ASSERT_TRUE(movePointer(rootPixel));
+        ASSERT_TRUE(xdotool({"click", "1"}));
+    }
+
+    RunResult xclip(const std::string& target) {
+        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
+                          desktop().environment(), desktop().dir(), 5s);
+    }
+
+    // Where the editor puts the bar for a selection (in the monitor's points): 8 below it,
+    // centred, kept 8 inside the monitor.
+    static QRect barFor(const QRect& selection, const ExpectedMonitor& m) {
+        const QSize points = m.rect.size() / m.scale;
+        double x = selection.left() + selection.width() / 2.0 - barSize.width() / 2.0;
+        x = std::max(std::min(x, double(points.width() - barSize.width() - margin)),
+                     double(margin));
+        return QRect(QPoint(qRound(x), selection.bottom() + 1 + margin), barSize);
+    }
+    static QPoint root(const ExpectedMonitor& m, QPointF point) {
+        return m.rect.topLeft() + (point * m.scale).toPoint();
+    }
+    static QPointF buttonCentre(const QRect& bar, Button b) {
+        return QPointF(bar.left() + buttonLeft[b] + 14, bar.top() + 6 + 14);
+    }
+    static QPointF swatchCentre(const QRect& bar, const ExpectedMonitor& m, int index) {
+        const QPointF dot = buttonCentre(bar, color);
+        const double width = m.rect.width() / m.scale;
+        const double left = std::clamp(dot.x() - 80, double(margin), width - 160 - margin);
+        const double top = dot.y() + 14 + 10; // the arrow hangs from the button's bottom edge
+        return QPointF(left + 12 + 14 + (index % 4) * 36, top + 12 + 12 + (index / 4) * 32);
+    }
+
+    // The pixels of `rect` once they have stopped changing (fades over); null at the deadline.
+    QImage settled(const QRect& rect) {
+        QImage last, result;
+        waitUntil(
+            [&] {
+                QImage now = x().grab(rect);
+                if (!last.isNull() && now == last)
+                    result = now;
+                last = std::move(now);
+                return !result.isNull();
+            },
+            10s, 100ms);
+        return result;
+    }
+
+    // A selection of 300 × 200 points on monitor `m` with room below it for the bar, clear of
+    // the test window; in the monitor's points.
+    QRect selectionOn(const ExpectedMonitor& m) {
+        const QRect window = patternRect().adjusted(-10, -10, 10, 10);
+        const QSize points = m.rect.size() / m.scale;
+        for (int y = 40; y + 200 + 120 < points.height(); y += 40)
+            for (int x = 200; x + 300 + 200 < points.width(); x += 40) {
+                const QRect r(x, y, 300, 200);
+                const QRect pixels(root(m, r.topLeft()), r.size() * m.scale);
+                if (!pixels.adjusted(0, 0, 0, 200 * m.scale).intersects(window))
+                    return r;
+            }
+        return QRect(200, 40, 300, 200);
+    }
+
+    void startCapture() {
+        std::string error;
+        ASSERT_TRUE(karvo().startInstance(&error)) << error;
+        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
+            << describeWindows();
+        for (const auto& monitor : monitors())
+            ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
+        karvo().clearDumps();
+    }
+};
+
+int maxChannelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Everything with the mouse: the rectangle tool's button, a red rectangle, blue from the
+// palette, a blue rectangle, the copy button. The pasted PNG has both over the frozen screen.
+TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    const QRect selection = selectionOn(m);
+    const QRect selectionPixels(root(m, selection.topLeft()), selection.size() * s);
+    const QImage expected = x().grab(selectionPixels).convertToFormat(QImage::Format_RGB32);
+    ASSERT_NO_FATAL_FAILURE(startCapture());
+    const auto at = [&](int px, int py) { return root(m, selection.topLeft() + QPoint(px, py)); };
+
+    ASSERT_NO_FATAL_FAILURE(
+        drag(root(m, selection.topLeft()), root(m, selection.topLeft() + QPoint(300, 200))));
+    const QRect bar = barFor(selection, m);
+    ASSERT_FALSE(settled(QRect(root(m, bar.topLeft()), bar.size() * s)).isNull());
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, rectangle))));
+    ASSERT_NO_FATAL_FAILURE(drag(at(30, 40), at(130, 140)));
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
+    ASSERT_NO_FATAL_FAILURE(click(root(m, swatchCentre(bar, m, 4)))); // blue
+    ASSERT_NO_FATAL_FAILURE(drag(at(170, 40), at(270, 140)));
+    usleep(100 * 1000);
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, copy))));
+    ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
+
+    RunResult png;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            png = xclip("image/png");
+            return png.exitCode == 0 && !png.out.empty();
+        },
+        5s, 50ms))
+        << png.err;
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), selection.size() * s);
+    const QRgb red = qRgb(255, 59, 48), blue = qRgb(0, 122, 255);
+    // Each rectangle's four sides, in the selection's points.
+    for (auto [p, colour] : {std::pair{QPoint(30, 90), red},
+                             {QPoint(130, 90), red},
+                             {QPoint(80, 40), red},
+                             {QPoint(80, 140), red},
+                             {QPoint(170, 90), blue},
+                             {QPoint(270, 90), blue},
+                             {QPoint(220, 40), blue},
+                             {QPoint(220, 140), blue}}) {
+        const QRgb pixel = pasted.pixel(p * s);
+        EXPECT_LE(maxChannelDifference(pixel, colour), 2)
+            << "at " << p.x() << "," << p.y() << ": " << std::hex << pixel;
+    }
+    // Inside and between them the frozen screen, untouched.
+    for (QPoint p : {QPoint(80, 90), QPoint(220, 90), QPoint(150, 170), QPoint(10, 10)})
+        EXPECT_EQ(pasted.pixel(p * s) & 0xffffff, expected.pixel(p * s) & 0xffffff)
+            << "at " << p.x() << "," << p.y();
+}
+
+TEST_P(ToolbarTest, TheCloseButtonEndsTheCaptureAndTheFocusReturns) {
+    const ExpectedMonitor& m = monitors().front();
+    const QRect selection = selectionOn(m);
+    ASSERT_NO_FATAL_FAILURE(startCapture());
+    ASSERT_NO_FATAL_FAILURE(
+        drag(root(m, selection.topLeft()), root(m, selection.topLeft() + QPoint(300, 200))));
+    const QRect bar = barFor(selection, m);
+    ASSERT_FALSE(settled(QRect(root(m, bar.topLeft()), bar.size() * m.scale)).isNull());
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, close))));
+    ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
+    EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 5s, 20ms))
+        << describeWindows();
+    EXPECT_TRUE(xclip("image/png").out.empty()) << "nothing was copied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ToolbarTest, ::testing::ValuesIn(allDesktops()), desktopName);
+
+// The bar, a tooltip and the open palette over a light and a dark screen on both monitors of
+// the two-monitor desktop (scales 1 and 2), saved for a person to judge.
+class ToolbarPictureTest : public ToolbarTest {
+protected:
+    static void save(const QImage& image, const std::string& name) {
+        const QDir dir(QStringLiteral(KARVO_E2E_TOOLBAR_SHOT_DIR));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+        const QString path = dir.filePath(QString::fromStdString(name));
+        ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    }
+};
+
+TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    struct Screen {
+        const char* name;
+        std::uint32_t rgb;
+    };
+    for (const Screen& screen : {Screen{"light", 0xf0f0f2}, Screen{"dark", 0x1e1f24}}) {
+        std::vector<xcb_window_t> covers;
+        for (const auto& monitor : monitors())
+            covers.push_back(x().mapSolidWindow(monitor.rect, screen.rgb));
+        // A few lines of "text" to see the blur work on.
+        for (const auto& monitor : monitors())
+            for (int i = 0; i < 6; ++i)
+                covers.push_back(x().mapSolidWindow(
+                    QRect(monitor.rect.topLeft() + QPoint(100, 290 + 14 * i) * monitor.scale,
+                          QSize(520 - 40 * (i % 3), 5) * monitor.scale),
+                    screen.rgb == 0xf0f0f2 ? 0x30343c : 0xd0d4dc));
+        x().sync();
+        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
+        for (const auto& monitor : monitors())
+            ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
+        karvo().clearDumps();
+        for (const auto& m : monitors()) {
+            // Room below for the bar and the palette on the 960 × 540 points of the scale-2 one.
+            const QRect selection(150, 60, 300, 200);
+            ASSERT_NO_FATAL_FAILURE(drag(root(m, selection.topLeft()),
+                                         root(m, selection.topLeft() + QPoint(300, 200))));
+            const QRect bar = barFor(selection, m);
+            const QRect around = bar.adjusted(-24, -16, 24, 110);
+            const QRect pixels(root(m, around.topLeft()), around.size() * m.scale);
+            ASSERT_TRUE(movePointer(root(m, buttonCentre(bar, rectangle))));
+            const QImage tooltip = settled(pixels);
+            ASSERT_FALSE(tooltip.isNull());
+            const std::string scale = "scale" + std::to_string(m.scale);
+            ASSERT_NO_FATAL_FAILURE(
+                save(tooltip, std::string("toolbar-") + screen.name + "-" + scale + ".png"));
+            ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
+            ASSERT_TRUE(movePointer(root(m, swatchCentre(bar, m, 5))));
+            const QImage palette = settled(pixels);
+            ASSERT_FALSE(palette.isNull());
+            ASSERT_NO_FATAL_FAILURE(
+                save(palette, std::string("palette-") + screen.name + "-" + scale + ".png"));
+            ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color)))); // closes it
+        }
+        ASSERT_TRUE(pressKey("Escape"));
+        ASSERT_TRUE(waitForNoOverlay());
+        for (xcb_window_t w : covers)
+            x().destroyWindow(w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ToolbarPictureTest,
+                         ::testing::Values(DesktopConfig{DesktopConfig::Server::xorgDummy, true}),
+                         desktopName);
+
+} // namespace
+} // namespace karvo::e2e
