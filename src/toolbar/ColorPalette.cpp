@@ -185,6 +185,20 @@ void ColorPalettePopover::paintEvent(QPaintEvent*) {
                     colors[i].rgba() == selectedColor_.rgba());
 }
 
+void ColorPalettePopover::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (!bodyPath().contains(event->position()) && onPressOutside)
+        onPressOutside();
+}
+
+void ColorPalettePopover::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ColorPalettePopover::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 PaletteDismissArea::PaletteDismissArea(QWidget* layer) : QWidget(layer) {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);

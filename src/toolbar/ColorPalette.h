@@ -60,9 +60,15 @@ public:
     QAbstractButton* swatch(std::size_t i) const { return swatches_[i]; }
     // A swatch was clicked.
     std::function<void(const QColor&)> onPick;
+    // A press in the popover's frame but outside its body (the shadow's margin).
+    std::function<void()> onPressOutside;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Presses between the swatches stop here: the editor under the palette never sees them.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     QPainterPath bodyPath() const; // in this widget's coordinates

@@ -216,6 +216,7 @@ void SelectionToolbarView::setPaletteOpen(bool open) {
     if (!palette_) {
         palette_ = new ColorPalettePopover(*scheduler_, layer_);
         palette_->onPick = [this](const QColor& color) { pick(color); };
+        palette_->onPressOutside = [this] { setPaletteOpen(false); };
     }
     palette_->setScheme(scheme_);
     palette_->setSelectedColor(content_.selectedColor);

@@ -178,6 +178,20 @@ TEST_F(SelectionToolbarTest, AClickOutsideTheOpenPaletteOnlyClosesIt) {
     EXPECT_EQ(layer.presses.size(), 1u);
 }
 
+TEST_F(SelectionToolbarTest, PressesOnTheOpenPaletteNeverReachTheViewBelow) {
+    click(Item::color);
+    scheduler.advance(200);
+    const QRectF body = view()->colorPalette()->bodyRect();
+    // Between the first two swatches, and on the padding below them.
+    clickLayer(QPoint(qRound(body.left() + 12 + 28 + 4), qRound(body.top() + 24)));
+    clickLayer(QPoint(qRound(body.center().x()), qRound(body.bottom() - 4)));
+    EXPECT_TRUE(view()->isPaletteOpen());
+    // Its shadow's margin counts as outside: it closes.
+    clickLayer(QPoint(qRound(body.left() - 4), qRound(body.center().y())));
+    EXPECT_FALSE(view()->isPaletteOpen());
+    EXPECT_TRUE(layer.presses.empty());
+}
+
 TEST_F(SelectionToolbarTest, PressesOnTheBarNeverReachTheViewBelow) {
     const QRect gap(frameInLayer(Item::line).right() + 2, frameInLayer(Item::line).top(), 6, 28);
     clickLayer(gap.center());
