@@ -72,6 +72,10 @@ release)
     dir=$work
     configure_and_build "$dir" -DCMAKE_INSTALL_PREFIX=/usr/local -DKARVO_SELF_UPDATE=ON \
         -DKARVO_RELOCATABLE=ON
+    feedtool=$dir/src/update/karvo-feed
+    # The program checks updates against the public half of the key that signs this feed.
+    public_key=$("$feedtool" public) || fail "cannot derive the public key"
+    configure_and_build "$dir" "-DKARVO_FEED_PUBLIC_KEY=$public_key"
     version=$(version_of "$dir")
     url=$(sed -n 's/^KARVO_RELEASE_URL:STRING=//p' "$dir/CMakeCache.txt")
     name=karvo-$version-linux-$(uname -m)
@@ -85,7 +89,6 @@ release)
             --mtime="@$(git log -1 --format=%ct 2>/dev/null || echo 0)" \
             -C "$stage/$name" -czf "$dist/$name.tar.gz" -T -
 
-    feedtool=$dir/src/update/karvo-feed
     build=${KARVO_BUILD_ID:-$(git describe --always --dirty 2>/dev/null || echo unknown)}
     "$feedtool" notes "$stage/$name/share/metainfo/app.karvo.Karvo.metainfo.xml" "$version" \
         >"$stage/notes.txt"

@@ -262,6 +262,9 @@ tar -xzf "$archive" -C "$tmp/user/.local"
 p=$tmp/user/.local
 check_files "$p" share/zsh/site-functions
 check_binary "$p/bin/karvo"
+# The updater checks against the key that signed the feed, and only its public half is built in.
+grep -qaF "$(cat "$tmp/release.pub")" "$p/bin/karvo" || fail "the release's program lacks the release key"
+grep -qaF "$(cat "$tmp/release.key")" "$p/bin/karvo" && fail "the release's program holds the secret key"
 check_launchers "$p" karvo
 # The archive's D-Bus service starts ~/.local/bin/karvo of whoever's bus it is.
 karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/user" user

@@ -3,6 +3,7 @@
 #include "app/DesktopActivation.h"
 #include "app/HotkeyManager.h"
 #include "app/SingleInstance.h"
+#include "app/Updates.h"
 #include "capture/ImageOutput.h"
 #include "capture/OverlayController.h"
 #include "capture/OverlayWindow.h"
@@ -23,11 +24,13 @@
 #include "platform/x11/X11WindowActivation.h"
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/ShortcutNames.h"
+#include "update/QtUpdateDialogs.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -103,6 +106,7 @@ struct Application::Services {
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
+    update::QtUpdateDialogs updateDialogs;
     // A minute after the last frame was let go: the segments no monitor needs, and the heap.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
@@ -133,6 +137,19 @@ Application::Application() : services_(std::make_unique<Services>()) {
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     // The recognizer and the tray preview are installed when they exist.
     controller_ = std::make_unique<OverlayController>(std::move(env));
+    updater_ = makeUpdaterManager(
+        s.updateDialogs, systemScheduler(), [this] { return controller_->isCapturing(); },
+        [this] { restart(); });
+}
+
+void Application::restart() {
+    // The next instance must find nobody listening, or it would hand its start to us; it
+    // waits for our lock, which goes with this process.
+    delete server_;
+    server_ = nullptr;
+    // This program's file may be the replaced one by now: start the one at its path.
+    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/karvo"), {});
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 Application::~Application() = default;

@@ -11,6 +11,9 @@ namespace karvo {
 
 class OverlayController;
 class InstanceServer;
+namespace update {
+class UpdaterManager;
+}
 
 // The resident instance: owns the capture controller and answers forwarded requests.
 class Application final : public QObject {
@@ -25,12 +28,17 @@ public:
     std::string handleRequest(const std::string& line);
 
     OverlayController& controller() { return *controller_; }
+    update::UpdaterManager& updaterManager() { return *updater_; }
 
 private:
+    // After an update: the new program takes over from this one.
+    void restart();
+
     struct Services;
     // Declared first, so that the controller, which uses them, goes before them.
     std::unique_ptr<Services> services_;
     std::unique_ptr<OverlayController> controller_;
+    std::unique_ptr<update::UpdaterManager> updater_;
     InstanceServer* server_ = nullptr;
 };
 

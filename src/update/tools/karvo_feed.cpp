@@ -5,6 +5,8 @@
 //   karvo-feed write <archive> <url> <version> <build> <release notes file>   (feed on stdout)
 //   karvo-feed sign <feed> <signature>     secret key: $KARVO_FEED_SECRET_KEY (base64) or the
 //                                          file named by $KARVO_FEED_SECRET_KEY_FILE
+//   karvo-feed public                       the secret key's public half, base64 (same key
+//                                          variables as sign)
 //   karvo-feed verify <feed> <signature> <public key file> [<archive>]
 #include "update/Feed.h"
 
@@ -124,24 +126,51 @@ int write(const QString& archivePath, const QString& url, const QString& version
     return 0;
 }
 
-int sign(const QString& feedPath, const QString& signaturePath) {
-    QString error;
+// The secret key's seed from $KARVO_FEED_SECRET_KEY or the file named by
+// $KARVO_FEED_SECRET_KEY_FILE.
+std::optional<QByteArray> secretSeed(QString* error) {
     QByteArray encoded = qgetenv("KARVO_FEED_SECRET_KEY");
     if (encoded.isEmpty()) {
         const QString keyFile = qEnvironmentVariable("KARVO_FEED_SECRET_KEY_FILE");
-        if (keyFile.isEmpty())
-            return fail(QStringLiteral("no secret key: set KARVO_FEED_SECRET_KEY or "
-                                       "KARVO_FEED_SECRET_KEY_FILE"));
-        const auto read = readFile(keyFile, &error);
+        if (keyFile.isEmpty()) {
+            *error = QStringLiteral("no secret key: set KARVO_FEED_SECRET_KEY or "
+                                    "KARVO_FEED_SECRET_KEY_FILE");
+            return std::nullopt;
+        }
+        const auto read = readFile(keyFile, error);
         if (!read)
-            return fail(error);
+            return std::nullopt;
         encoded = *read;
     }
     std::optional<QByteArray> seed = decodeKey(encoded, crypto_sign_SEEDBYTES);
     sodium_memzero(encoded.data(), static_cast<size_t>(encoded.size()));
     if (!seed)
-        return fail(
-            QStringLiteral("the secret key is not %1 bytes in base64").arg(crypto_sign_SEEDBYTES));
+        *error =
+            QStringLiteral("the secret key is not %1 bytes in base64").arg(crypto_sign_SEEDBYTES);
+    return seed;
+}
+
+// The public half of the secret key, for the build that the release ships.
+int publicKey() {
+    QString error;
+    std::optional<QByteArray> seed = secretSeed(&error);
+    if (!seed)
+        return fail(error);
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(seed->constData()));
+    sodium_memzero(seed->data(), static_cast<size_t>(seed->size()));
+    sodium_memzero(sk, sizeof sk);
+    std::printf("%s\n",
+                QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64().constData());
+    return 0;
+}
+
+int sign(const QString& feedPath, const QString& signaturePath) {
+    QString error;
+    std::optional<QByteArray> seed = secretSeed(&error);
+    if (!seed)
+        return fail(error);
     const auto feed = readFile(feedPath, &error);
     if (!feed)
         return fail(error);
@@ -195,6 +224,8 @@ int main(int argc, char** argv) {
         return notes(arg(2), arg(3));
     if (command == QLatin1String("write") && argc == 7)
         return write(arg(2), arg(3), arg(4), arg(5), arg(6));
+    if (command == QLatin1String("public") && argc == 2)
+        return publicKey();
     if (command == QLatin1String("sign") && argc == 4)
         return sign(arg(2), arg(3));
     if (command == QLatin1String("verify") && (argc == 5 || argc == 6))
@@ -202,6 +233,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: karvo-feed keygen <secret key file> <public key file>\n"
                          "       karvo-feed notes <metainfo> <version>\n"
                          "       karvo-feed write <archive> <url> <version> <build> <notes file>\n"
+                         "       karvo-feed public\n"
                          "       karvo-feed sign <feed> <signature>\n"
                          "       karvo-feed verify <feed> <signature> <public key file> "
                          "[<archive>]\n");
