@@ -1,0 +1,21 @@
+#include "settings/FolderChooser.h"
+
+#include <QFileDialog>
+
+namespace karvo {
+
+std::optional<QString> QtFolderChooser::chooseFolder(QWidget* parent, const QString& start) {
+    QFileDialog dialog(parent, QStringLiteral("Select the folder where screenshots will be saved"),
+                       start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QList<QUrl> urls = dialog.selectedUrls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return std::nullopt;
+    return urls.first().toLocalFile();
+}
+
+} // namespace karvo

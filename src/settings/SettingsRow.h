@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+class QHBoxLayout;
+
+namespace karvo {
+
+// One row of a settings tab: badge, title, flexible space, then `control`.
+QHBoxLayout* settingsRow(const QString& symbol, const QColor& color, const QString& title,
+                         QWidget* control, QWidget* parent);
+
+} // namespace karvo

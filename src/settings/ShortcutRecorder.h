@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QPushButton>
+
+class QKeyEvent;
+class QToolButton;
+
+namespace karvo {
+
+class GlobalShortcuts;
+
+// Shows a name's shortcut and records a new one: click, then press the combination. Escape
+// cancels, Backspace or the clear button clears. A combination without Ctrl, Alt, Shift or
+// Super (F-keys aside) is refused, and so is one another application holds.
+class ShortcutRecorder final : public QPushButton {
+    Q_OBJECT
+public:
+    ShortcutRecorder(GlobalShortcuts& shortcuts, QString name, QWidget* parent = nullptr);
+
+    bool isRecording() const { return recording_; }
+    QToolButton* clearButton() const { return clear_; }
+
+    static QString emptyText() { return QStringLiteral("Record Shortcut"); }
+    static QString recordingText() { return QStringLiteral("Press a shortcut…"); }
+    static QString takenText() { return QStringLiteral("In use by another application"); }
+    static QString needsModifierText() { return QStringLiteral("Add Ctrl, Alt, Shift or Super"); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void startRecording();
+    void stopRecording();
+    void record(QKeyEvent* event);
+    void refresh();
+
+    GlobalShortcuts& shortcuts_;
+    QString name_;
+    bool recording_ = false;
+    QToolButton* clear_;
+};
+
+} // namespace karvo

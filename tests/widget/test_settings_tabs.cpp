@@ -1,0 +1,380 @@
+#include "core/Log.h"
+#include "preferences/Preferences.h"
+#include "settings/AboutTab.h"
+#include "settings/Badge.h"
+#include "settings/FolderChooser.h"
+#include "settings/GeneralTab.h"
+#include "settings/LoginItem.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/ShortcutsTab.h"
+#include "settings/ToggleSwitch.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "support/ManualScheduler.h"
+#include "update/UpdaterManager.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace karvo {
+namespace {
+
+struct FakeUpdater final : update::Updater {
+    bool automatic = true;
+    void start() override {}
+    void checkForUpdates() override {}
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool on) override { automatic = on; }
+    bool canCheckForUpdates() const override { return true; }
+};
+
+struct FakeChooser final : FolderChooser {
+    std::optional<QString> answer;
+    int asked = 0;
+    std::optional<QString> chooseFolder(QWidget*, const QString&) override {
+        ++asked;
+        return answer;
+    }
+};
+
+struct GeneralTabTest : ::testing::Test {
+    QTemporaryDir dir;
+    Preferences prefs{dir.filePath(QStringLiteral("karvo.conf"))};
+    FakeUpdater* updater = new FakeUpdater;
+    test::ManualScheduler clock;
+    update::UpdaterManager manager{std::unique_ptr<update::Updater>(updater), clock};
+    XdgAutostart autostart{dir.filePath(QStringLiteral("config"))};
+    FakeChooser chooser;
+    std::vector<bool> trayShown;
+    QStringList lines;
+
+    void SetUp() override {
+        setLineSink([this](const QString& l) { lines << l; });
+        // Qt names Downloads even where it does not exist; the default folder needs it made.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    }
+    void TearDown() override { setLineSink({}); }
+
+    std::unique_ptr<GeneralTab> makeTab() {
+        GeneralTabServices s;
+        s.preferences = &prefs;
+        s.updater = &manager;
+        s.loginItem = &autostart;
+        s.folderChooser = &chooser;
+        s.showInMenuBar = [this](bool on) { trayShown.push_back(on); };
+        auto tab = std::make_unique<GeneralTab>(std::move(s));
+        tab->show();
+        return tab;
+    }
+};
+
+TEST_F(GeneralTabTest, FirstStartShowsTheDefaults) {
+    auto tab = makeTab();
+    EXPECT_TRUE(tab->menuBarSwitch()->isChecked());
+    EXPECT_TRUE(tab->highlightTextSwitch()->isChecked());
+    EXPECT_FALSE(tab->launchAtLoginSwitch()->isChecked());
+    EXPECT_TRUE(tab->automaticUpdatesSwitch()->isChecked());
+    EXPECT_EQ(tab->saveFolderButton()->text(), QStringLiteral("Downloads"));
+    // Showing the tab stored nothing.
+    EXPECT_FALSE(QFile::exists(prefs.filePath()));
+    // The badges, in order, in their colours.
+    const auto badges = tab->findChildren<Badge*>();
+    ASSERT_EQ(badges.size(), 5);
+    EXPECT_EQ(badges[0]->symbol(), QStringLiteral("menubar.rectangle"));
+    EXPECT_EQ(badges[4]->symbol(), QStringLiteral("arrow.triangle.2.circlepath"));
+    EXPECT_EQ(badges[3]->color(), badgeColor::purple);
+}
+
+TEST_F(GeneralTabTest, SwitchesAreCheckBoxesToAccessibility) {
+    auto tab = makeTab();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tab->highlightTextSwitch());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->role(), QAccessible::CheckBox);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Highlight detected text"));
+    tab->highlightTextSwitch()->setFocus();
+    QTest::keyClick(tab->highlightTextSwitch(), Qt::Key_Space);
+    EXPECT_FALSE(tab->highlightTextSwitch()->isChecked());
+    EXPECT_FALSE(prefs.highlightText());
+}
+
+TEST_F(GeneralTabTest, HidingTheTrayIconShowsTheAlertOnce) {
+    auto tab = makeTab();
+    QTest::mouseClick(tab->menuBarSwitch(), Qt::LeftButton);
+    EXPECT_EQ(trayShown, std::vector<bool>{false});
+    EXPECT_FALSE(prefs.showInMenuBar());
+    QMessageBox* alert = tab->hiddenAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Karvo Is Now Hidden"));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("To open preference window in the future, open Karvo again from "
+                             "your application launcher while Karvo is running."));
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttonRole(alert->buttons().first()), QMessageBox::RejectRole);
+    QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
+    QTRY_VERIFY(!tab->hiddenAlert());
+
+    // Back on: the icon comes back, no alert.
+    QTest::mouseClick(tab->menuBarSwitch(), Qt::LeftButton);
+    EXPECT_EQ(trayShown, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(prefs.showInMenuBar());
+    EXPECT_FALSE(tab->hiddenAlert());
+}
+
+TEST_F(GeneralTabTest, TheFolderChooserStoresAChoiceAndCancelChangesNothing) {
+    auto tab = makeTab();
+    QTest::mouseClick(tab->saveFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(prefs.storedSaveFolderPath(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(prefs.filePath()));
+
+    chooser.answer = QStringLiteral("/home/u/Pictures/Shots");
+    QTest::mouseClick(tab->saveFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(prefs.storedSaveFolderPath(), QStringLiteral("/home/u/Pictures/Shots"));
+    EXPECT_EQ(tab->saveFolderButton()->text(), QStringLiteral("Shots"));
+}
+
+TEST(FolderTitleTest, LastComponentMiddleElided) {
+    const QFontMetrics m(QApplication::font());
+    EXPECT_EQ(GeneralTab::folderTitle(QStringLiteral("/a/b/Shots/"), m, 150),
+              QStringLiteral("Shots"));
+    EXPECT_EQ(GeneralTab::folderTitle(QStringLiteral("/"), m, 150), QStringLiteral("/"));
+    const QString longName =
+        QStringLiteral("a") + QString(80, QLatin1Char('x')) + QStringLiteral("z");
+    const QString title = GeneralTab::folderTitle(QStringLiteral("/p/") + longName, m, 150);
+    EXPECT_TRUE(title.startsWith(QLatin1Char('a')) && title.endsWith(QLatin1Char('z')));
+    EXPECT_TRUE(title.contains(QChar(0x2026)));
+}
+
+TEST_F(GeneralTabTest, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt) {
+    auto tab = makeTab();
+    QTest::mouseClick(tab->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(tab->launchAtLoginSwitch()->isChecked());
+    QFile entry(autostart.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains("\nExec=karvo --autostart\n"));
+    EXPECT_TRUE(autostart.isEnabled());
+    // The next tab reads it back.
+    EXPECT_TRUE(makeTab()->launchAtLoginSwitch()->isChecked());
+    QTest::mouseClick(tab->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(autostart.entryPath()));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_F(GeneralTabTest, AutostartFailureLogsOnceAndFlipsTheSwitchBack) {
+    // A file where the autostart folder belongs: nothing can be written under it, even as root.
+    QDir().mkpath(dir.filePath(QStringLiteral("config")));
+    QFile blocker(dir.filePath(QStringLiteral("config/autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto tab = makeTab();
+    QTest::mouseClick(tab->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(tab->launchAtLoginSwitch()->isChecked());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to enable launch at login: ")))
+        << lines[0].toStdString();
+}
+
+TEST(XdgAutostartTest, StatusReadsPresentOursAndNotHidden) {
+    QTemporaryDir dir;
+    XdgAutostart autostart(dir.path());
+    struct Row {
+        const char* name;
+        QByteArray text;
+        bool enabled;
+    };
+    const std::vector<Row> rows = {
+        {"ours", XdgAutostart::entryText(), true},
+        {"ours by path", "[Desktop Entry]\nExec=/home/u/.local/bin/karvo --autostart\n", true},
+        {"hidden", XdgAutostart::entryText() + "Hidden=true\n", false},
+        {"someone else's", "[Desktop Entry]\nExec=other --autostart\n", false},
+        {"exec in another group", "[Other]\nExec=karvo\n", false},
+    };
+    EXPECT_FALSE(autostart.isEnabled());
+    QDir().mkpath(dir.filePath(QStringLiteral("autostart")));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile f(autostart.entryPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(row.text);
+        f.close();
+        EXPECT_EQ(autostart.isEnabled(), row.enabled);
+    }
+}
+
+TEST(AboutTabTest, VersionLineWithAndWithoutABuildNumber) {
+    EXPECT_EQ(aboutVersionLine(QStringLiteral("0.3.0"), QStringLiteral("123")),
+              QStringLiteral("Version 0.3.0 (123)"));
+    EXPECT_EQ(aboutVersionLine(QStringLiteral("1.2"), QString()),
+              QStringLiteral("Version 1.2 (Unknown)"));
+    std::vector<QUrl> opened;
+    AboutTab tab({QStringLiteral("Karvo"), QStringLiteral("1.2"), QStringLiteral("34"), QIcon(),
+                  QUrl(QStringLiteral("https://karvo.app"))},
+                 [&opened](const QUrl& u) { opened.push_back(u); });
+    EXPECT_EQ(tab.nameLabel()->text(), QStringLiteral("Karvo"));
+    EXPECT_TRUE(tab.nameLabel()->font().bold());
+    EXPECT_EQ(tab.versionLabel()->text(), QStringLiteral("Version 1.2 (34)"));
+    EXPECT_EQ(tab.iconLabel()->size(), QSize(80, 80));
+    QTest::mouseClick(tab.websiteButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://karvo.app"))});
+
+    AboutTab broken({QStringLiteral("Karvo"), QString(), QString(), QIcon(),
+                     QUrl(QStringLiteral("not a web address"))},
+                    [&opened](const QUrl& u) { opened.push_back(u); });
+    QTest::mouseClick(broken.websiteButton(), Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+// The shortcut library as the recorder sees it; combinations in `takenKeys` belong to
+// another program.
+struct FakeShortcuts final : GlobalShortcuts {
+    std::map<QString, Shortcut> recorded;
+    std::vector<Shortcut> takenKeys;
+    void onKeyUp(const QString&, Action) override {}
+    std::optional<Shortcut> shortcut(const QString& name) const override {
+        const auto it = recorded.find(name);
+        return it == recorded.end() ? std::nullopt : std::optional<Shortcut>(it->second);
+    }
+    void setShortcut(const QString& name, std::optional<Shortcut> s) override {
+        if (s)
+            recorded[name] = *s;
+        else
+            recorded.erase(name);
+        Q_EMIT shortcutChanged(name);
+    }
+    bool isTaken(const QString& name) const override {
+        const auto s = shortcut(name);
+        return s && std::find(takenKeys.begin(), takenKeys.end(), *s) != takenKeys.end();
+    }
+};
+
+// A key press as the X server delivers it: X key code = evdev code + 8.
+void press(QWidget* w, int key, Qt::KeyboardModifiers mods, int evdev) {
+    QKeyEvent down(QEvent::KeyPress, key, mods, static_cast<quint32>(evdev + 8), 0, 0);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, static_cast<quint32>(evdev + 8), 0, 0);
+    QApplication::sendEvent(w, &up);
+}
+
+constexpr int evdev1 = 2, evdevA = 30, evdevF5 = 63;
+const Shortcut ctrlShift1{18, carbon::command | carbon::shift};
+
+struct RecorderTest : ::testing::Test {
+    FakeShortcuts shortcuts;
+    ShortcutsTab tab{shortcuts};
+    ShortcutRecorder* start = tab.recorder(QStringLiteral("captureScreenshot"));
+    const QString name = QStringLiteral("captureScreenshot");
+
+    void SetUp() override {
+        tab.show();
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->text(), ShortcutRecorder::emptyText());
+        QTest::mouseClick(start, Qt::LeftButton);
+        ASSERT_TRUE(start->isRecording());
+        EXPECT_EQ(start->text(), ShortcutRecorder::recordingText());
+    }
+};
+
+TEST_F(RecorderTest, RecordsACombinationAndShowsIt) {
+    press(start, Qt::Key_Shift, Qt::ShiftModifier, 42); // a modifier alone records nothing
+    EXPECT_TRUE(start->isRecording());
+    press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+    EXPECT_FALSE(start->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(name), ctrlShift1);
+    EXPECT_EQ(start->text(), QStringLiteral("Ctrl+Shift+1"));
+    EXPECT_TRUE(start->clearButton()->isVisible());
+}
+
+TEST_F(RecorderTest, EscapeCancelsAndKeepsTheOldShortcut) {
+    shortcuts.setShortcut(name, ctrlShift1);
+    press(start, Qt::Key_Escape, Qt::NoModifier, 1);
+    EXPECT_FALSE(start->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(name), ctrlShift1);
+    EXPECT_EQ(start->text(), QStringLiteral("Ctrl+Shift+1"));
+}
+
+TEST_F(RecorderTest, BackspaceOrTheClearButtonClears) {
+    shortcuts.setShortcut(name, ctrlShift1);
+    press(start, Qt::Key_Backspace, Qt::NoModifier, 14);
+    EXPECT_EQ(shortcuts.shortcut(name), std::nullopt);
+    EXPECT_EQ(start->text(), ShortcutRecorder::emptyText());
+
+    shortcuts.setShortcut(name, ctrlShift1);
+    ASSERT_TRUE(start->clearButton()->isVisible());
+    QTest::mouseClick(start->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(shortcuts.shortcut(name), std::nullopt);
+    EXPECT_FALSE(start->clearButton()->isVisible());
+}
+
+TEST_F(RecorderTest, RefusesAKeyWithoutModifierButTakesAFunctionKey) {
+    press(start, Qt::Key_A, Qt::NoModifier, evdevA);
+    EXPECT_TRUE(start->isRecording());
+    EXPECT_EQ(start->text(), ShortcutRecorder::needsModifierText());
+    EXPECT_EQ(shortcuts.shortcut(name), std::nullopt);
+    press(start, Qt::Key_F5, Qt::NoModifier, evdevF5);
+    EXPECT_FALSE(start->isRecording());
+    ASSERT_TRUE(shortcuts.shortcut(name));
+    EXPECT_EQ(start->text(), QStringLiteral("F5"));
+}
+
+TEST_F(RecorderTest, RefusesACombinationAnotherApplicationHolds) {
+    const Shortcut before{0, carbon::command}; // Ctrl+A
+    shortcuts.recorded[name] = before;
+    shortcuts.takenKeys.push_back(ctrlShift1);
+    press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+    EXPECT_TRUE(start->isRecording());
+    EXPECT_EQ(start->text(), ShortcutRecorder::takenText());
+    EXPECT_EQ(shortcuts.shortcut(name), before);
+}
+
+TEST(ShortcutsTabTest, ThreeRowsInOrderWithTheFooter) {
+    FakeShortcuts shortcuts;
+    ShortcutsTab tab(shortcuts);
+    const auto badges = tab.findChildren<Badge*>();
+    ASSERT_EQ(badges.size(), 3);
+    EXPECT_EQ(badges[0]->symbol(), QStringLiteral("camera.viewfinder"));
+    EXPECT_EQ(badges[1]->symbol(), QStringLiteral("photo"));
+    EXPECT_EQ(badges[2]->color(), badgeColor::green);
+    QStringList texts;
+    for (QLabel* l : tab.findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Start Capture")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Capture Text")));
+    EXPECT_TRUE(texts.contains(
+        QStringLiteral("Click to record a shortcut, then press your desired key combination")));
+}
+
+TEST(BadgeTest, DrawsTheSymbolInItsColourOnATintedSquare) {
+    Badge badge(QStringLiteral("folder"), badgeColor::purple);
+    QImage image(28, 28, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    badge.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // A corner of the square outside the radius stays white; its middle edge is tinted.
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    const QColor tint = image.pixelColor(1, 14);
+    EXPECT_LT(tint.green(), 255);
+    EXPECT_GT(tint.green(), 200);
+    // The symbol's stroke is in the badge's colour.
+    bool strokeFound = false;
+    for (int y = 6; y < 22 && !strokeFound; ++y)
+        for (int x = 6; x < 22 && !strokeFound; ++x)
+            strokeFound = qAbs(image.pixelColor(x, y).red() - badgeColor::purple.red()) < 30 &&
+                          image.pixelColor(x, y).green() < 150;
+    EXPECT_TRUE(strokeFound);
+}
+
+} // namespace
+} // namespace karvo
