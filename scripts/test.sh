@@ -12,9 +12,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${KARVO_BUILD_DIR:-build}
 quick=false
+gates=7
 case "${1:-}" in
 "") ;;
-quick) quick=true ;;
+quick)
+    quick=true
+    gates=4
+    ;;
 *)
     echo "usage: scripts/test.sh [quick]" >&2
     exit 2
@@ -30,9 +34,16 @@ stage() {
     "$@"
     timings+=("$(printf '%-9s %4d s' "$name" $((SECONDS - start)))")
 }
+# A run that ends early without an error (a signal to the wrong process, a script changed
+# under bash) must not pass: every gate has to have finished.
 summary() {
+    local status=$?
     echo "=== stage times"
     printf '%s\n' "${timings[@]}"
+    if [[ $status -eq 0 && ${#timings[@]} -ne $gates ]]; then
+        echo "test.sh: ended after ${#timings[@]} of $gates gates" >&2
+        exit 1
+    fi
 }
 trap summary EXIT
 
