@@ -161,20 +161,24 @@ protected:
 // full resolution, says 72 dpi times the scale, and offers nothing but image/png.
 TEST_P(OutcomeTest, CopyImageModeClipboardHoldsTheMonitorsExactPixels) {
     ASSERT_NO_FATAL_FAILURE(startKarvo());
+    std::string previous;
     for (const ExpectedMonitor& m : monitors()) {
         SCOPED_TRACE("monitor " + m.name);
         const QRect region = regionOn(m, QSize(240, 160) * m.scale);
         const QImage expected = x().grab(region);
         ASSERT_NO_FATAL_FAILURE(captureRegion("image", region));
         ASSERT_TRUE(waitForNoOverlay());
+        // The copy of this capture: it reaches the clipboard after the overlays are gone, so
+        // the last monitor's may still be there for a moment.
         RunResult png;
         ASSERT_TRUE(waitUntil(
             [&] {
                 png = xclip("image/png");
-                return png.exitCode == 0 && !png.out.empty();
+                return png.exitCode == 0 && !png.out.empty() && png.out != previous;
             },
             5s, 50ms))
             << png.err;
+        previous = png.out;
         const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
                                   .convertToFormat(QImage::Format_RGB32);
         // Points times the scale: the monitor's full pixel resolution.
