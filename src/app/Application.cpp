@@ -24,6 +24,8 @@
 #include "platform/x11/X11WindowActivation.h"
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/ShortcutNames.h"
+#include "text/EngineOCRService.h"
+#include "text/TesseractEngine.h"
 #include "update/QtUpdateDialogs.h"
 
 #include <QApplication>
@@ -103,6 +105,8 @@ struct Application::Services {
     SoundManager sound;
     // Made now, so that it hears the answers to every notification of this run.
     NotificationManager notifications{QDBusConnection::sessionBus()};
+    // Loads its models at the first recognition, not at start-up.
+    EngineOCRService ocr{tesseractEngineFactory(QLocale::system()), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
@@ -135,7 +139,8 @@ Application::Application() : services_(std::make_unique<Services>()) {
     env.sound = &s.sound;
     env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
-    // The recognizer and the tray preview are installed when they exist.
+    env.ocr = &s.ocr;
+    // The tray preview is installed when it exists.
     controller_ = std::make_unique<OverlayController>(std::move(env));
     updater_ = makeUpdaterManager(
         s.updateDialogs, systemScheduler(), [this] { return controller_->isCapturing(); },

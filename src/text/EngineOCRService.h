@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+#include "text/OCRService.h"
+#include "text/TextEngine.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace karvo {
+
+// OCRService over a recognition engine. Each call runs on the thread pool with an engine of
+// its own, so calls may overlap; engines are made at the first call that finds none free,
+// kept for the next ones and released 60 seconds after the last call ends, so that the
+// resident instance does not keep the models while nobody reads text.
+class EngineOCRService final : public QObject, public OCRService {
+    Q_OBJECT
+public:
+    static constexpr int kIdleReleaseMs = 60'000;
+
+    EngineOCRService(TextEngineFactory makeEngine, Scheduler& scheduler,
+                     QThreadPool* pool = QThreadPool::globalInstance(), QObject* parent = nullptr);
+    // Waits for the calls still running.
+    ~EngineOCRService() override;
+
+    QFuture<TextRegions> recognizeText(const QImage& image) override;
+
+    // Engines alive now, busy or idle.
+    int engineCount() const;
+
+    // Runs `work` with an engine taken from the idle ones or made for it; for the callers'
+    // own parallel steps inside one recognition. Thread-safe.
+    EngineResult withEngine(const std::function<EngineResult(TextEngine&)>& work);
+
+private:
+    TextRegions recognizeOnWorker(const QImage& image);
+    void callEnded();
+
+    TextEngineFactory makeEngine_;
+    Scheduler& scheduler_;
+    QThreadPool* pool_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable idle_;
+    std::vector<std::unique_ptr<TextEngine>> freeEngines_;
+    int engines_ = 0;
+    int running_ = 0; // calls on the pool, under mutex_
+
+    // Main thread only.
+    int open_ = 0; // calls not yet ended
+    std::uint64_t lastCall_ = 0;
+};
+
+} // namespace karvo
