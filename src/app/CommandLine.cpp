@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace karvo {
 namespace {
 
@@ -7,6 +10,50 @@ Command usageError(std::string message) {
     Command c;
     c.kind = Command::Kind::usageError;
     c.error = std::move(message);
+    return c;
+}
+
+// `text --from-file IMAGE [--scale S] [--json]`, after the command word.
+Command parseText(const std::vector<std::string>& args) {
+    Command c;
+    c.kind = Command::Kind::text;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name == "--json" && !hasValue) {
+            c.json = true;
+            continue;
+        }
+        if (name != "--from-file" && name != "--scale")
+            return usageError(arg.starts_with('-') ? "unknown option: " + arg
+                                                   : "unexpected argument: " + arg);
+        if (!hasValue) {
+            if (i + 1 >= args.size())
+                return usageError(name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--from-file") {
+            if (value.empty())
+                return usageError("--from-file needs an image file");
+            c.imagePath = value;
+        } else {
+            char* end = nullptr;
+            const double scale = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !std::isfinite(scale) || scale <= 0 || scale > 16)
+                return usageError("--scale needs a number above 0 (the screen's scale factor): " +
+                                  value);
+            c.scale = scale;
+        }
+    }
+    if (c.imagePath.empty())
+        return usageError("text needs --from-file IMAGE");
     return c;
 }
 
@@ -20,6 +67,9 @@ const char* usageText() {
            "  capture [--mode normal|image|text]\n"
            "                                  start a capture in the running instance\n"
            "  quit                            end the running instance\n"
+           "  text --from-file IMAGE [--scale S] [--json]\n"
+           "                                  print the text of an image, as a text capture\n"
+           "                                  would copy it (S: the screen's scale, default 1)\n"
            "\n"
            "Options:\n"
            "  -h, --help                      show this help\n"
@@ -43,6 +93,8 @@ Command parseCommandLine(const std::vector<std::string>& args) {
             c.kind = Command::Kind::quit;
             return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
         }
+        if (first == "text")
+            return parseText(args);
         if (first != "capture")
             return usageError(first.starts_with('-') ? "unknown option: " + first
                                                      : "unknown command: " + first);

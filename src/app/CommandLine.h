@@ -10,10 +10,14 @@ namespace karvo {
 // What one `karvo` invocation asks for. Parsed without Qt: the forwarding process must not
 // pay for building a GUI.
 struct Command {
-    enum class Kind { reopen, capture, quit, version, help, usageError };
+    enum class Kind { reopen, capture, quit, text, version, help, usageError };
     Kind kind = Kind::reopen;
     CaptureMode mode = CaptureMode::normal;
     std::string error; // for usageError
+    // For text: read this image in this process, taken at this screen scale.
+    std::string imagePath;
+    double scale = 1.0;
+    bool json = false;
 
     // The line sent to the running instance ("capture image", "quit", "reopen").
     std::string wireForm() const;

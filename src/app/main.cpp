@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/InstanceFolder.h"
 #include "app/SingleInstance.h"
+#include "app/TextCommand.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     case Command::Kind::version:
         std::printf("karvo %s\n", KARVO_VERSION);
         return 0;
+    case Command::Kind::text:
+        return runTextCommand(command, argc, argv);
     default:
         break;
     }

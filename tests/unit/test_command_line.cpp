@@ -30,6 +30,13 @@ TEST(CommandLine, ParsesEveryFormAndRejectsTheRest) {
         {{"--bogus"}, Kind::usageError},
         {{"snap"}, Kind::usageError},
         {{"quit", "now"}, Kind::usageError},
+        {{"text", "--from-file", "a.png"}, Kind::text},
+        {{"text"}, Kind::usageError},
+        {{"text", "--from-file"}, Kind::usageError},
+        {{"text", "--from-file", "a.png", "--scale", "0"}, Kind::usageError},
+        {{"text", "--from-file", "a.png", "--scale", "2x"}, Kind::usageError},
+        {{"text", "--from-file", "a.png", "--json=yes"}, Kind::usageError},
+        {{"text", "a.png"}, Kind::usageError},
     };
     for (const Row& row : rows) {
         std::string joined;
@@ -45,6 +52,18 @@ TEST(CommandLine, ParsesEveryFormAndRejectsTheRest) {
             EXPECT_FALSE(c.error.empty());
         }
     }
+}
+
+TEST(CommandLine, TextTakesTheImageItsScaleAndTheJsonSwitch) {
+    const Command plain = parseCommandLine({"text", "--from-file", "shot.png"});
+    EXPECT_EQ(plain.imagePath, "shot.png");
+    EXPECT_EQ(plain.scale, 1.0);
+    EXPECT_FALSE(plain.json);
+    const Command all = parseCommandLine({"text", "--json", "--scale=2", "--from-file=-x.png"});
+    EXPECT_EQ(all.kind, Kind::text);
+    EXPECT_EQ(all.imagePath, "-x.png");
+    EXPECT_EQ(all.scale, 2.0);
+    EXPECT_TRUE(all.json);
 }
 
 TEST(CommandLine, WireFormRoundTripsAndUnknownRequestsAreRefused) {

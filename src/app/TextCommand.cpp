@@ -1,0 +1,73 @@
+#include "app/TextCommand.h"
+
+#include "capture/ImageOutput.h"
+#include "core/Log.h"
+#include "platform/Scheduler.h"
+#include "text/EngineOCRService.h"
+#include "text/TesseractEngine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace karvo {
+namespace {
+
+QByteArray wordsAsJson(const TextRegions& words) {
+    QJsonArray list;
+    for (const TextRegion& w : words) {
+        const QRectF& b = w.boundingBox;
+        list.append(QJsonObject{{QStringLiteral("text"), w.text},
+                                {QStringLiteral("x"), b.x()},
+                                {QStringLiteral("y"), b.y()},
+                                {QStringLiteral("width"), b.width()},
+                                {QStringLiteral("height"), b.height()}});
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Indented);
+}
+
+void write(FILE* to, const QByteArray& bytes) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), to);
+    std::fflush(to);
+}
+
+} // namespace
+
+int runTextCommand(const Command& command, int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(command.imagePath.c_str());
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        std::fprintf(stderr, "karvo: cannot read the image %s: %s\n", command.imagePath.c_str(),
+                     qPrintable(QFile::exists(path) ? reader.errorString()
+                                                    : QStringLiteral("no such file")));
+        return 2;
+    }
+    image.setDevicePixelRatio(command.scale);
+    // Stdout carries the text alone; what the recognizer has to say goes to stderr.
+    setLineSink([](const QString& line) { write(stderr, line.toUtf8() + '\n'); });
+    TextRegions words;
+    {
+        EngineOCRService ocr(tesseractEngineFactory(QLocale::system()), systemScheduler());
+        QFuture<TextRegions> future = ocr.recognizeText(image);
+        future.waitForFinished();
+        if (future.resultCount() == 1)
+            words = future.result();
+    }
+    setLineSink({});
+    if (words.isEmpty()) {
+        std::fputs("No text detected\n", stderr);
+        return 1;
+    }
+    write(stdout, command.json ? wordsAsJson(words) : clipboardText(words).toUtf8() + '\n');
+    return 0;
+}
+
+} // namespace karvo
