@@ -213,24 +213,25 @@ void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& scr
         return;
     }
     const std::uint64_t generation = session_.generation();
-    env_.scheduler->singleShot(0, this, [this, image, screen, generation] {
+    env_.scheduler->singleShot(0, this, [this, image, rect, screen, generation] {
         if (!session_.isCurrent(generation))
             return;
         if (!env_.ocr) {
-            textRecognized({}, screen, generation);
+            textRecognized({}, rect, screen, generation);
             return;
         }
         continueOnMainThread(env_.ocr->recognizeText(image), this,
-                             [this, screen, generation](const TextRegions& words) {
-                                 textRecognized(words, screen, generation);
+                             [this, rect, screen, generation](const TextRegions& words) {
+                                 textRecognized(words, rect, screen, generation);
                              });
     });
 }
 
-void CaptureOutcomes::textRecognized(const TextRegions& words, const DisplayScreen& screen,
-                                     std::uint64_t generation) {
-    // A result that arrives after its capture ended changes nothing of a later one.
-    if (!session_.isCurrent(generation))
+void CaptureOutcomes::textRecognized(const TextRegions& words, const QRectF& rect,
+                                     const DisplayScreen& screen, std::uint64_t generation) {
+    // A result that arrives after its capture ended changes nothing of a later one, nor does
+    // one for a selection that has been resized since.
+    if (!session_.isCurrent(generation) || selectedRect_ != rect)
         return;
     if (!words.isEmpty()) {
         detectedTextRegions_ = words;

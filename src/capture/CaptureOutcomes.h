@@ -87,7 +87,7 @@ public:
 private:
     std::optional<DisplayScreen> annotatedFeedbackScreen() const;
     void recognizeText(const QRectF& rect, const DisplayScreen& screen);
-    void textRecognized(const TextRegions& words, const DisplayScreen& screen,
+    void textRecognized(const TextRegions& words, const QRectF& rect, const DisplayScreen& screen,
                         std::uint64_t generation);
     void copyText(const TextRegions& words);
     // `makeImage` runs on the pool; `isCrop`: a null image is a failed crop, not a failed

@@ -387,9 +387,12 @@ void SelectionOverlayView::showTextRegions(const TextRegions& regions) {
     const std::optional<QRectF> selection = interaction_.rect();
     if (!selection)
         return;
+    // Words of a selection being resized belong to the old one.
+    if (!interaction_.isFinalized() || interaction_.activeHandle())
+        return;
     // One overlay at a time: a second delivery replaces the first.
     removeTextOverlay();
-    auto* overlay = new TextRegionOverlay(this);
+    auto* overlay = new TextRegionOverlayView(*cursor_, this);
     const QRectF r = geom::standardized(*selection);
     overlay->setGeometry(toWidgetRect(r));
     overlay->textRegions = regions;

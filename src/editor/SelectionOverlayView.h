@@ -10,9 +10,9 @@
 #include "editor/ResizeHandle.h"
 #include "editor/SelectionInteraction.h"
 #include "editor/SelectionPainter.h"
-#include "editor/TextRegionOverlay.h"
 #include "platform/CursorControl.h"
 #include "platform/Scheduler.h"
+#include "text/TextRegionOverlayView.h"
 #include "toolbar/SelectionToolbar.h"
 
 #include <QImage>
@@ -71,7 +71,7 @@ public:
     // The in-place text box while it is open.
     QPlainTextEdit* textInputView() const { return textBox_.edit(); }
     SelectionToolbar* toolbar() const { return toolbar_; }
-    TextRegionOverlay* textRegionOverlay() const { return textRegionOverlay_; }
+    TextRegionOverlayView* textRegionOverlay() const { return textRegionOverlay_; }
 
     static QCursor cursorForHandle(ResizeHandle handle);
 
@@ -128,7 +128,7 @@ private:
     bool shouldShowDimming_ = false;
 
     QPointer<SelectionToolbar> toolbar_;
-    QPointer<TextRegionOverlay> textRegionOverlay_;
+    QPointer<TextRegionOverlayView> textRegionOverlay_;
 };
 
 } // namespace karvo

@@ -17,7 +17,12 @@ void QtClipboard::setPng(const QByteArray& png) {
 }
 
 void QtClipboard::setText(const QString& text) {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    auto* mime = new QMimeData;
+    // text/plain gives UTF8_STRING and the older X11 targets; programs that ask for the MIME
+    // name with its charset find it too.
+    mime->setText(text);
+    mime->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
 } // namespace karvo

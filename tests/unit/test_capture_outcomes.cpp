@@ -466,7 +466,7 @@ TEST_F(CaptureOutcomesTest, CopyTextModeWithoutTextSaysSoAndEndsAfterFiftyMillis
     EXPECT_FALSE(controller->isCapturing());
 }
 
-TEST_F(CaptureOutcomesTest, NormalModeKeepsTheWordsOfTheRecognitionThatFinishedLast) {
+TEST_F(CaptureOutcomesTest, NormalModeShowsOnlyTheWordsOfTheCurrentSelection) {
     open(CaptureMode::normal);
     auto& cb = callbacksOf(QStringLiteral("M"));
     cb.onSelectionComplete(QRectF(0, 0, 100, 50));
@@ -476,16 +476,17 @@ TEST_F(CaptureOutcomesTest, NormalModeKeepsTheWordsOfTheRecognitionThatFinishedL
     ASSERT_EQ(rig.ocr.images.size(), 2u);
     const TextRegions first{word(QStringLiteral("first"), 0.1, 0.5)};
     const TextRegions second{word(QStringLiteral("second"), 0.1, 0.5)};
-    // The second finishes first; the first one's words arrive last and stay.
+    // The second finishes first; the first one's words arrive late, for a selection that is
+    // no longer there, and are dropped.
     rig.ocr.finish(1, second);
     rig.ocr.finish(0, first);
-    EXPECT_EQ(controller->outcomes().detectedTextRegions(), first);
-    EXPECT_EQ(overlay(QStringLiteral("M"))->shownRegions, first);
+    EXPECT_EQ(controller->outcomes().detectedTextRegions(), second);
+    EXPECT_EQ(overlay(QStringLiteral("M"))->shownRegions, second);
     // A later selection without text keeps them.
     cb.onSelectionComplete(QRectF(40, 20, 100, 50));
     rig.clock.advance(0);
     rig.ocr.finish(2, {});
-    EXPECT_EQ(controller->outcomes().detectedTextRegions(), first);
+    EXPECT_EQ(controller->outcomes().detectedTextRegions(), second);
     EXPECT_TRUE(controller->isCapturing());
     EXPECT_TRUE(rig.toast.shown.empty());
     EXPECT_TRUE(rig.clipboard.text.isEmpty());

@@ -317,7 +317,8 @@ TEST_F(SelectionViewTest, SelectedWordsWinTheCopyButNotTheSave) {
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}); // nothing picked yet
 
-    view->textRegionOverlay()->setSelectedTextRegions(words);
+    // A click on the word picks it.
+    QTest::mouseClick(view->textRegionOverlay(), Qt::LeftButton, {}, QPoint(50, 40));
     log.clear();
     key(Qt::Key_Return);
     key(Qt::Key_S, Qt::ControlModifier);
@@ -386,7 +387,7 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     finalizeStandardSelection();
     const TextRegions words{{QStringLiteral("a"), QRectF(0, 0, 0.5, 0.5)}};
     view->showTextRegions(words);
-    TextRegionOverlay* overlay = view->textRegionOverlay();
+    TextRegionOverlayView* overlay = view->textRegionOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->geometry(), QRect(100, kHeight - 200, 200, 100));
     EXPECT_EQ(overlay->selectionBounds, QRectF(0, 0, 200, 100));
@@ -404,7 +405,7 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     view->showTextRegions(words);
     int overlays = 0;
     for (QObject* child : view->children())
-        overlays += qobject_cast<TextRegionOverlay*>(child) != nullptr;
+        overlays += qobject_cast<TextRegionOverlayView*>(child) != nullptr;
     EXPECT_EQ(overlays, 1);
 }
 
