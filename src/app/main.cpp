@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EngineThreads.h"
 #include "app/InstanceFolder.h"
 #include "app/SingleInstance.h"
 #include "app/TextCommand.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
         std::printf("karvo %s\n", KARVO_VERSION);
         return 0;
     case Command::Kind::text:
+        restartWithOneEngineThread(argv);
         return runTextCommand(command, argc, argv);
     default:
         break;
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // About to become the instance, which recognizes text.
+    restartWithOneEngineThread(argv);
     InstanceLock lock(instanceLockPath(folder.path));
     if (!lock.error().empty()) {
         std::fprintf(stderr, "karvo: %s\n", lock.error().c_str());

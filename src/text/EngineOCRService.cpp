@@ -1,9 +1,13 @@
 #include "text/EngineOCRService.h"
 
 #include "core/Log.h"
+#include "text/ScreenLayout.h"
+#include "text/ScreenPreprocess.h"
 #include "text/WordSearch.h"
 
 #include <QtConcurrent>
+
+#include <atomic>
 
 namespace karvo {
 
@@ -68,13 +72,71 @@ EngineResult EngineOCRService::withEngine(const std::function<EngineResult(TextE
     return result;
 }
 
-TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
-    const EngineResult result = withEngine([&image](TextEngine& e) { return e.recognize(image); });
-    if (result.failure) {
-        printLine(QStringLiteral("OCR failed: ") + *result.failure);
-        return {};
+void EngineOCRService::spread(int count, const std::function<void(int)>& step) {
+    // Idle workers help; this thread works too, so that a full pool never waits on itself.
+    std::atomic<int> next{0};
+    std::mutex m;
+    std::condition_variable done;
+    int helping = 0;
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++)
+            step(i);
+    };
+    for (int h = 1; h < count; ++h) {
+        {
+            std::lock_guard lock(m);
+            ++helping;
+        }
+        const bool started = pool_->tryStart([&] {
+            work();
+            std::lock_guard lock(m);
+            --helping;
+            done.notify_all();
+        });
+        if (!started) {
+            std::lock_guard lock(m);
+            --helping;
+            break;
+        }
     }
-    return wordsOfLines(result.lines);
+    work();
+    std::unique_lock lock(m);
+    done.wait(lock, [&] { return helping == 0; });
+}
+
+TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
+    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    gray.setDevicePixelRatio(1);
+    const QList<QRect> blocks = backgroundBlocks(gray);
+    const double width = gray.width();
+    QList<EngineResult> results(blocks.size());
+    // Each block on a worker of its own, each with its own engine.
+    spread(static_cast<int>(blocks.size()), [&](int i) {
+        const QRect& block = blocks[i];
+        const PreparedImage prepared = prepareForRecognition(gray.copy(block));
+        EngineResult result =
+            withEngine([&prepared](TextEngine& e) { return e.recognize(prepared.gray); });
+        mapToSource(result, prepared);
+        // Blocks span the whole height: only the horizontal place changes.
+        for (EngineLine& line : result.lines) {
+            for (QRectF& box : line.unitBoxes) {
+                if (!box.isNull())
+                    box = QRectF((block.x() + box.x() * block.width()) / width, box.y(),
+                                 box.width() * block.width() / width, box.height());
+            }
+        }
+        result.lines = rowsInReadingOrder(std::move(result.lines));
+        results[i] = std::move(result);
+    });
+    QList<EngineLine> lines;
+    for (const EngineResult& result : results) {
+        if (result.failure) {
+            printLine(QStringLiteral("OCR failed: ") + *result.failure);
+            return {};
+        }
+        lines.append(result.lines);
+    }
+    return wordsOfLines(lines);
 }
 
 void EngineOCRService::callEnded() {

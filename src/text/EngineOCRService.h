@@ -40,6 +40,8 @@ public:
 
 private:
     TextRegions recognizeOnWorker(const QImage& image);
+    // Runs step(0) … step(count − 1) on this thread and on the workers that are free.
+    void spread(int count, const std::function<void(int)>& step);
     void callEnded();
 
     TextEngineFactory makeEngine_;

@@ -75,11 +75,15 @@ EngineResult TesseractEngine::recognize(const QImage& image, Layout layout, int 
     std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
     if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
         EngineLine line;
+        QRectF lineBox;
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
                 if (!line.text.isEmpty())
                     result.lines.append(std::move(line));
                 line = {};
+                int l = 0, t = 0, r = 0, b = 0;
+                if (it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b))
+                    lineBox = normalized(l, t, r, b, gray.size());
             } else if (it->IsAtBeginningOf(tesseract::RIL_WORD) && !line.text.isEmpty()) {
                 line.text.append(u' ');
                 line.unitBoxes.append(QRectF());
@@ -89,9 +93,15 @@ EngineResult TesseractEngine::recognize(const QImage& image, Layout layout, int 
                 continue;
             const QString symbol = QString::fromUtf8(utf8.get());
             int left = 0, top = 0, right = 0, bottom = 0;
-            const QRectF box = it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)
-                                   ? normalized(left, top, right, bottom, gray.size())
-                                   : QRectF();
+            QRectF box = it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom)
+                             ? normalized(left, top, right, bottom, gray.size())
+                             : QRectF();
+            // Every word of a line gets the line's height, so that words of one line share
+            // their vertical centre whatever their ascenders and descenders.
+            if (!box.isNull() && !lineBox.isNull()) {
+                box.setTop(std::min(box.top(), lineBox.top()));
+                box.setBottom(std::max(box.bottom(), lineBox.bottom()));
+            }
             line.text.append(symbol);
             for (qsizetype i = 0; i < symbol.size(); ++i)
                 line.unitBoxes.append(box);

@@ -7,6 +7,7 @@
 #include "support/TextFixtures.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QSemaphore>
 #include <QStringList>
 
@@ -88,7 +89,8 @@ QImage blank() {
     return image;
 }
 
-TEST(EngineOCRServiceTest, WordsOfEveryLineInTheEnginesOrder) {
+// The engine lists the lower line first; the words come out as a person reads them.
+TEST(EngineOCRServiceTest, WordsOfEveryLineFromTheTopLine) {
     EngineScript script;
     script.answer = [](const QImage&) {
         EngineResult r;
@@ -103,8 +105,8 @@ TEST(EngineOCRServiceTest, WordsOfEveryLineInTheEnginesOrder) {
     QStringList texts;
     for (const TextRegion& w : words)
         texts.append(w.text);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("second"), QStringLiteral("line"),
-                                  QStringLiteral("first")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                  QStringLiteral("line")}));
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
@@ -135,7 +137,9 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
         entered.release();
         release.acquire();
         EngineResult r;
-        r.lines = {wordLine(QString::number(image.width()), 0.5)};
+        // The image as the engine sees it, with a margin: only which of the two it was counts.
+        r.lines = {
+            wordLine(image.width() > 40 ? QStringLiteral("wide") : QStringLiteral("narrow"), 0.5)};
         return r;
     };
     QThreadPool pool;
@@ -143,13 +147,13 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
     ManualScheduler clock;
     EngineOCRService service(scripted(script), clock, &pool);
     QFuture<TextRegions> a = service.recognizeText(QImage(11, 5, QImage::Format_RGB32));
-    QFuture<TextRegions> b = service.recognizeText(QImage(22, 5, QImage::Format_RGB32));
+    QFuture<TextRegions> b = service.recognizeText(QImage(44, 5, QImage::Format_RGB32));
     // Both are inside an engine at the same time.
     entered.acquire(2);
     EXPECT_EQ(service.engineCount(), 2);
     release.release(2);
-    EXPECT_EQ(finished(a).value(0).text, QStringLiteral("11"));
-    EXPECT_EQ(finished(b).value(0).text, QStringLiteral("22"));
+    EXPECT_EQ(finished(a).value(0).text, QStringLiteral("narrow"));
+    EXPECT_EQ(finished(b).value(0).text, QStringLiteral("wide"));
     // The next call reuses an idle engine.
     release.release();
     finished(service.recognizeText(QImage(33, 5, QImage::Format_RGB32)));
@@ -186,11 +190,15 @@ protected:
     EngineOCRService service{tesseractEngineFactory(QLocale(QStringLiteral("en_US"))), clock};
 };
 
-// The recognized word lies on the drawn one: their boxes overlap by most of their area.
-double overlap(const QRectF& a, const QRectF& b) {
-    const QRectF common = a.intersected(b);
-    const double area = common.width() * common.height();
-    return area / std::max(a.width() * a.height(), b.width() * b.height());
+// The recognized word lies on the drawn one: across, their boxes overlap by most of their
+// width; upwards, the recognized box (the height of its line) holds the drawn one's centre.
+bool liesOn(const QRectF& recognized, const QRectF& drawn) {
+    const double common =
+        std::min(recognized.right(), drawn.right()) - std::max(recognized.left(), drawn.left());
+    const bool across = common > 0.8 * std::max(recognized.width(), drawn.width());
+    const double centre = drawn.center().y();
+    return across && centre > recognized.top() && centre < recognized.bottom() &&
+           recognized.height() < 2.5 * drawn.height();
 }
 
 TEST_F(TesseractServiceTest, BoxesLandOnTheDrawnWordsAtScaleOneAndTwo) {
@@ -205,7 +213,9 @@ TEST_F(TesseractServiceTest, BoxesLandOnTheDrawnWordsAtScaleOneAndTwo) {
         for (qsizetype i = 0; i < words.size(); ++i) {
             SCOPED_TRACE(fixture.words[i].toStdString());
             EXPECT_EQ(words[i].text, fixture.words[i]);
-            EXPECT_GT(overlap(words[i].boundingBox, fixture.wordBoxes[i]), 0.7);
+            EXPECT_TRUE(liesOn(words[i].boundingBox, fixture.wordBoxes[i]))
+                << words[i].boundingBox.x() << " " << words[i].boundingBox.y() << " "
+                << fixture.wordBoxes[i].x() << " " << fixture.wordBoxes[i].y();
         }
     }
 }
@@ -220,6 +230,26 @@ TEST_F(TesseractServiceTest, RepeatedWordsGetTheirOwnBoxes) {
     EXPECT_EQ(words[4].text, QStringLiteral("copy"));
     EXPECT_GT(words[4].boundingBox.left(), words[3].boundingBox.right());
     EXPECT_GT(words[5].boundingBox.left(), words[4].boundingBox.right());
+}
+
+// A dark sidebar beside a light page: each read as a block of its own, the sidebar first,
+// although its line lies lower than the page's first one.
+TEST_F(TesseractServiceTest, ADarkBlockBesideALightOneIsReadOnItsOwn) {
+    auto fixture = drawText(QSize(460, 110), 1.0, {{QStringLiteral("Settings"), QPointF(14, 60)}},
+                            16, QColor(230, 230, 230), QColor(43, 43, 43));
+    QPainter p(&fixture.image);
+    p.fillRect(QRectF(150, 0, 310, 110), Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(16);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    p.drawText(QPointF(170, 40), QStringLiteral("Choose where captures"));
+    p.drawText(QPointF(170, 80), QStringLiteral("are saved"));
+    p.end();
+    QStringList texts;
+    for (const TextRegion& w : finished(service.recognizeText(fixture.image)))
+        texts.append(w.text);
+    EXPECT_EQ(texts.join(u' '), QStringLiteral("Settings Choose where captures are saved"));
 }
 
 TEST_F(TesseractServiceTest, AnImageWithoutTextGivesNothingAndLogsNothing) {

@@ -28,7 +28,8 @@ Finished karvo(const QStringList& args) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KARVO_BINARY), args);
-    EXPECT_TRUE(p.waitForFinished(60'000));
+    // Minutes, not seconds: the sanitizer build recognizes slowly.
+    EXPECT_TRUE(p.waitForFinished(240'000));
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 

@@ -1,5 +1,7 @@
 // Test entry point: a QApplication on the offscreen platform, with HOME and the XDG folders
 // in a fresh temporary directory so no test reads or writes the user's files.
+#include "app/EngineThreads.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // As the program does: recognition tests on two cores must not share them with OpenMP.
+    karvo::restartWithOneEngineThread(argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
