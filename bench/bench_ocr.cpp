@@ -1,0 +1,336 @@
+// Text recognition quality and speed on screen-like layouts of real Debian text (the files in
+// ocr-corpus/, taken from this system's documentation, a man page, a C header, a changelog and
+// the package list). Every image is rendered here with Qt in DejaVu fonts, so the ground truth
+// (each word and where it is, in reading order) comes from the layout itself.
+//
+//   taskset -c 0,1 build/bench/bench_ocr [--write DIR]
+//
+// Prints, per category, word error rate against the reading-order text (what a text capture
+// copies), order-free word recall and precision, and seconds per image, for Karvo's
+// recognizer and for plain Tesseract on the same images; then the time for a text-filled
+// 1920×1080 and a 900×500 region, and the peak resident memory.
+
+#include "app/EngineThreads.h"
+#include "capture/ImageOutput.h"
+#include "platform/Scheduler.h"
+#include "text/EngineOCRService.h"
+#include "text/TesseractEngine.h"
+#include "text/WordSearch.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace karvo;
+
+namespace {
+
+struct Sample {
+    QString name;
+    std::map<QString, QString> category; // layout, theme, scale, font
+    QImage image;
+    QStringList truth; // words in reading order
+};
+
+QStringList corpusLines(const QString& file) {
+    QFile f(QStringLiteral(KARVO_OCR_CORPUS) + u'/' + file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(f.fileName()));
+    QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+    for (QString& l : lines)
+        l = l.replace(u'\t', QStringLiteral("    ")).trimmed();
+    lines.removeAll(QString());
+    return lines;
+}
+
+struct Theme {
+    QColor paper, ink, panel, panelInk, dim;
+};
+const Theme kLight{QColor(255, 255, 255), QColor(32, 32, 32), QColor(240, 240, 242),
+                   QColor(40, 40, 40), QColor(120, 120, 120)};
+const Theme kDark{QColor(30, 30, 30), QColor(220, 220, 220), QColor(45, 45, 48),
+                  QColor(210, 210, 210), QColor(140, 140, 140)};
+
+QFont fontOf(const QString& family, int px) {
+    QFont f(family);
+    f.setPixelSize(px);
+    return f;
+}
+
+// Draws words left to right from (x, baseline), wrapping within `width`; appends them to the
+// truth. Returns the baseline after the last line.
+double flow(QPainter& p, const QFont& font, const QStringList& words, double x, double baseline,
+            double width, double lineHeight, double bottom, QStringList& truth) {
+    const QFontMetricsF m(font);
+    p.setFont(font);
+    const double space = m.horizontalAdvance(u' ');
+    double cx = x;
+    for (const QString& w : words) {
+        const double adv = m.horizontalAdvance(w);
+        if (cx > x && cx + adv > x + width) {
+            cx = x;
+            baseline += lineHeight;
+        }
+        if (baseline + m.descent() > bottom)
+            return baseline;
+        p.drawText(QPointF(cx, baseline), w);
+        truth.append(w);
+        cx += adv + space;
+    }
+    return baseline + lineHeight;
+}
+
+QStringList wordsOf(const QStringList& lines) {
+    QStringList out;
+    for (const QString& l : lines)
+        out.append(l.split(u' ', Qt::SkipEmptyParts));
+    return out;
+}
+
+Sample render(const QString& layout, const QString& themeName, const QString& fontClass,
+              double scale, QSize size) {
+    const Theme& t = themeName == u"dark" ? kDark : kLight;
+    const QString family = fontClass == u"mono"    ? QStringLiteral("DejaVu Sans Mono")
+                           : fontClass == u"serif" ? QStringLiteral("DejaVu Serif")
+                                                   : QStringLiteral("DejaVu Sans");
+    Sample s;
+    s.name = layout + u'-' + themeName + u'-' + fontClass + u'-' + QString::number(scale);
+    s.category = {{QStringLiteral("layout"), layout},
+                  {QStringLiteral("theme"), themeName},
+                  {QStringLiteral("font"), fontClass},
+                  {QStringLiteral("scale"), QString::number(scale)}};
+    s.image = QImage((QSizeF(size) * scale).toSize(), QImage::Format_RGB32);
+    s.image.setDevicePixelRatio(scale);
+    s.image.fill(t.paper);
+    QPainter p(&s.image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const double w = size.width(), h = size.height();
+    if (layout == u"document") {
+        p.setPen(t.ink);
+        flow(p, fontOf(family, 15), wordsOf(corpusLines(QStringLiteral("gpl3.txt"))), 40, 40,
+             w - 80, 22, h - 20, s.truth);
+    } else if (layout == u"terminal") {
+        p.setPen(t.ink);
+        const QFont f = fontOf(QStringLiteral("DejaVu Sans Mono"), 13);
+        double y = 24;
+        for (const QString& line : corpusLines(QStringLiteral("ls.1.txt"))) {
+            if (y > h - 10)
+                break;
+            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 12, y, w - 24, 18, h - 6, s.truth);
+            y += 18 * std::max(1.0, std::ceil(QFontMetricsF(f).horizontalAdvance(line) / (w - 24)));
+        }
+    } else if (layout == u"ide") {
+        const QFont f = fontOf(QStringLiteral("DejaVu Sans Mono"), 13);
+        p.fillRect(QRectF(0, 0, 48, h), t.panel);
+        double y = 22;
+        int number = 1;
+        for (const QString& line : corpusLines(QStringLiteral("stdio.h.txt"))) {
+            if (y > h - 8)
+                break;
+            p.setPen(t.dim);
+            flow(p, f, {QString::number(number++)}, 8, y, 36, 18, h, s.truth);
+            p.setPen(t.ink);
+            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 60, y, 4000, 18, h, s.truth);
+            y += 18;
+        }
+    } else if (layout == u"settings") {
+        // A dark sidebar beside the page, whatever the theme: read as a block of its own.
+        p.fillRect(QRectF(0, 0, 200, h), kDark.panel);
+        p.setPen(kDark.panelInk);
+        const QFont f = fontOf(family, 14);
+        const QStringList packages = corpusLines(QStringLiteral("packages.txt"));
+        double y = 36;
+        for (int i = 0; i < 12 && y < h - 10; ++i, y += 30)
+            flow(p, f, {packages[i].section(u' ', 0, 0)}, 20, y, 170, 30, h, s.truth);
+        p.setPen(t.ink);
+        const QStringList log = corpusLines(QStringLiteral("bash.changelog.txt"));
+        y = 40;
+        for (const QString& line : log) {
+            if (y > h - 20)
+                break;
+            y = flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 230, y, w - 260, 22, h - 10,
+                     s.truth) +
+                6;
+        }
+    } else if (layout == u"table") {
+        const QFont f = fontOf(family, 13);
+        p.fillRect(QRectF(0, 0, w, 30), t.panel);
+        p.setPen(t.panelInk);
+        const double cols[] = {16, 0.5 * w, 0.8 * w};
+        const QStringList heads{QStringLiteral("Package"), QStringLiteral("Version"),
+                                QStringLiteral("Size")};
+        for (int c = 0; c < 3; ++c)
+            flow(p, f, {heads[c]}, cols[c], 20, 4000, 20, h, s.truth);
+        p.setPen(t.ink);
+        double y = 52;
+        for (const QString& row : corpusLines(QStringLiteral("packages.txt"))) {
+            if (y > h - 8)
+                break;
+            const QStringList cells = row.split(u' ');
+            for (int c = 0; c < 3 && c < cells.size(); ++c)
+                flow(p, f, {cells[c]}, cols[c], y, 4000, 22, h, s.truth);
+            y += 22;
+        }
+    }
+    return s;
+}
+
+std::vector<Sample> corpus() {
+    std::vector<Sample> out;
+    const QSize region(960, 540);
+    for (const double scale : {1.0, 2.0}) {
+        for (const char* theme : {"light", "dark"}) {
+            const QString th = QString::fromLatin1(theme);
+            for (const char* font : {"sans", "serif", "mono"})
+                out.push_back(render(QStringLiteral("document"), th, QString::fromLatin1(font),
+                                     scale, region));
+            out.push_back(
+                render(QStringLiteral("terminal"), th, QStringLiteral("mono"), scale, region));
+            out.push_back(render(QStringLiteral("ide"), th, QStringLiteral("mono"), scale, region));
+            out.push_back(
+                render(QStringLiteral("settings"), th, QStringLiteral("sans"), scale, region));
+            out.push_back(
+                render(QStringLiteral("table"), th, QStringLiteral("sans"), scale, region));
+        }
+    }
+    return out;
+}
+
+int editDistance(const QStringList& a, const QStringList& b) {
+    std::vector<int> prev(static_cast<size_t>(b.size()) + 1), cur(prev.size());
+    for (size_t j = 0; j < prev.size(); ++j)
+        prev[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        cur[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int sub = prev[static_cast<size_t>(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            cur[static_cast<size_t>(j)] = std::min(
+                {sub, prev[static_cast<size_t>(j)] + 1, cur[static_cast<size_t>(j - 1)] + 1});
+        }
+        std::swap(prev, cur);
+    }
+    return prev.back();
+}
+
+struct Score {
+    double errors = 0, refWords = 0, matched = 0, hypWords = 0, seconds = 0;
+    int images = 0;
+    void add(const QStringList& ref, const QStringList& hyp, double s) {
+        errors += editDistance(ref, hyp);
+        refWords += ref.size();
+        hypWords += hyp.size();
+        std::map<QString, int> bag;
+        for (const QString& w : ref)
+            ++bag[w];
+        for (const QString& w : hyp)
+            if (bag[w]-- > 0)
+                ++matched;
+        seconds += s;
+        ++images;
+    }
+    void print(const char* label) const {
+        std::printf("  %-8s WER %.3f  recall %.3f  precision %.3f  %.2f s/image\n", label,
+                    errors / std::max(1.0, refWords), matched / std::max(1.0, refWords),
+                    matched / std::max(1.0, hypWords), seconds / std::max(1, images));
+    }
+};
+
+QStringList tokens(const TextRegions& words) {
+    return clipboardText(words).split(QRegularExpression(QStringLiteral("\\s+")),
+                                      Qt::SkipEmptyParts);
+}
+
+double peakMegabytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    restartWithOneEngineThread(argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype writeAt = args.indexOf(QStringLiteral("--write"));
+    const QString writeDir =
+        writeAt > 0 && writeAt + 1 < args.size() ? args[writeAt + 1] : QString();
+
+    EngineOCRService karvoOcr(tesseractEngineFactory(QLocale(QStringLiteral("en_US"))),
+                              systemScheduler());
+    TesseractEngine plain(QStringLiteral("eng"), QString());
+    // Warm both up: model loading is not recognition.
+    QImage warm(200, 60, QImage::Format_RGB32);
+    warm.fill(Qt::white);
+    karvoOcr.recognizeText(warm).waitForFinished();
+    plain.recognize(warm);
+
+    std::map<QString, std::map<QString, std::pair<Score, Score>>> byCategory;
+    std::pair<Score, Score> total;
+    for (const Sample& s : corpus()) {
+        if (!writeDir.isEmpty()) {
+            QDir().mkpath(writeDir);
+            s.image.save(writeDir + u'/' + s.name + QStringLiteral(".png"));
+            QFile f(writeDir + u'/' + s.name + QStringLiteral(".txt"));
+            if (f.open(QIODevice::WriteOnly))
+                f.write(s.truth.join(u' ').toUtf8());
+        }
+        QElapsedTimer t;
+        t.start();
+        QFuture<TextRegions> f = karvoOcr.recognizeText(s.image);
+        f.waitForFinished();
+        const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        const QStringList oursWords = tokens(f.result());
+        t.restart();
+        const EngineResult raw = plain.recognize(s.image);
+        const double theirs = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        const QStringList plainWords = tokens(wordsOfLines(raw.lines));
+        for (const auto& [axis, value] : s.category) {
+            auto& pair = byCategory[axis][value];
+            pair.first.add(s.truth, oursWords, ours);
+            pair.second.add(s.truth, plainWords, theirs);
+        }
+        total.first.add(s.truth, oursWords, ours);
+        total.second.add(s.truth, plainWords, theirs);
+        std::printf("%-32s karvo WER %.3f  plain WER %.3f\n", qPrintable(s.name),
+                    editDistance(s.truth, oursWords) / std::max<double>(1, s.truth.size()),
+                    editDistance(s.truth, plainWords) / std::max<double>(1, s.truth.size()));
+        std::fflush(stdout);
+    }
+    std::printf("\nall %d images\n", total.first.images);
+    total.first.print("karvo");
+    total.second.print("plain");
+    for (const auto& [axis, values] : byCategory) {
+        for (const auto& [value, pair] : values) {
+            std::printf("%s=%s\n", qPrintable(axis), qPrintable(value));
+            pair.first.print("karvo");
+            pair.second.print("plain");
+        }
+    }
+    // Speed on text-filled regions of the sizes users select.
+    for (const QSize size : {QSize(1920, 1080), QSize(900, 500)}) {
+        const Sample s = render(QStringLiteral("document"), QStringLiteral("light"),
+                                QStringLiteral("sans"), 1.0, size);
+        double best = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            karvoOcr.recognizeText(s.image).waitForFinished();
+            best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e9);
+        }
+        std::printf("%dx%d text-filled: %.2f s (best of 3)\n", size.width(), size.height(), best);
+    }
+    std::printf("peak RSS %.0f MB\n", peakMegabytes());
+    return 0;
+}
