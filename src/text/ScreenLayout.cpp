@@ -8,17 +8,18 @@
 namespace karvo {
 namespace {
 
-// Backgrounds further apart than this are different panels.
-constexpr int kPanelContrast = 60;
+// Backgrounds further apart than this are different panels: a dark theme's sidebar is often
+// only a few levels lighter than its page.
+constexpr int kPanelContrast = 10;
 // Narrower runs are text or rules inside a panel, not a panel.
 constexpr int kMinBlockWidth = 40;
 
+// The most common level of the column: panels are flat, text covers little of a column.
 int columnBackground(const QImage& gray, int x) {
-    std::array<int, 16> bins{};
+    std::array<int, 256> levels{};
     for (int y = 0; y < gray.height(); ++y)
-        ++bins[static_cast<size_t>(gray.constScanLine(y)[x] >> 4)];
-    const auto top = std::max_element(bins.begin(), bins.end()) - bins.begin();
-    return static_cast<int>(top) * 16 + 8;
+        ++levels[gray.constScanLine(y)[x]];
+    return static_cast<int>(std::max_element(levels.begin(), levels.end()) - levels.begin());
 }
 
 QRectF lineBox(const EngineLine& line) {
