@@ -111,9 +111,11 @@ struct Application::Services {
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
     update::QtUpdateDialogs updateDialogs;
-    // A minute after the last frame was let go: the segments no monitor needs, and the heap.
+    // A minute after the last frame was let go: the segments no monitor needs, the sound
+    // player (its audio libraries are mapped only while it lives), and the heap.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
+                         sound.releasePlayer();
                          trimHeap();
                      }};
 

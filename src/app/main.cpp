@@ -4,6 +4,7 @@
 #include "app/InstanceFolder.h"
 #include "app/SingleInstance.h"
 #include "app/TextCommand.h"
+#include "platform/IdleRelease.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     // Screen capture goes through X11; under Wayland that means Xwayland.
     qputenv("QT_QPA_PLATFORM", "xcb");
 
+    keepTheHeapTrimmable();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Karvo"));
     QApplication::setOrganizationDomain(QStringLiteral("karvo.app"));

@@ -1,11 +1,15 @@
 #include "core/CrossCursor.h"
 
+#include <QImageReader>
 #include <QPixmap>
 
 namespace karvo {
 
 QCursor crossCursor() {
-    const QPixmap pixmap(QStringLiteral(":/karvo/cross-cursor.png"));
+    // Read as PNG without guessing: a guess loads every image plugin, and they stay mapped.
+    QImageReader reader(QStringLiteral(":/karvo/cross-cursor.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap pixmap = QPixmap::fromImage(reader.read());
     if (pixmap.isNull())
         return QCursor(Qt::CrossCursor);
     const double dpr = pixmap.devicePixelRatio();

@@ -29,4 +29,10 @@ void trimHeap() {
 #endif
 }
 
+void keepTheHeapTrimmable() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 } // namespace karvo

@@ -30,4 +30,9 @@ private:
 // Returns the heap's free pages to the system (the C library keeps them otherwise).
 void trimHeap();
 
+// Call before the first thread starts. Every thread then allocates from the one heap whose
+// free pages and top trimHeap() can give back: a thread's own heap keeps its top (a freed
+// 27 MB crop) however long the program is idle.
+void keepTheHeapTrimmable();
+
 } // namespace karvo

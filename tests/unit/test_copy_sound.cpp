@@ -26,6 +26,27 @@ public:
     QStringList lines;
 };
 
+// The files mapped into this process whose paths contain one of `parts`.
+QStringList mappingsContaining(std::initializer_list<const char*> parts) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QStringList found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        for (const char* part : parts) {
+            if (line.contains(part))
+                found << QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+// The sound system's own libraries: the canberra drivers and what they pull in.
+QStringList soundDriverMappings() {
+    return mappingsContaining({"/libcanberra-0.30/", "libasound.so", "libpulse"});
+}
+
 TEST(ResourcesTest, BundledArtworkAndSoundAreInTheProgram) {
     for (const char* icon : {"checkmark.circle.fill", "xmark.circle.fill", "doc.text"}) {
         SCOPED_TRACE(icon);
@@ -33,7 +54,10 @@ TEST(ResourcesTest, BundledArtworkAndSoundAreInTheProgram) {
                          QStringLiteral(".svg"));
         EXPECT_TRUE(svg.isValid());
     }
+    const QStringList plugins = mappingsContaining({"/imageformats/"});
     const QCursor cross = crossCursor();
+    EXPECT_EQ(mappingsContaining({"/imageformats/"}), plugins)
+        << "the cursor's reader loaded image plugins, which stay mapped";
     EXPECT_EQ(cross.shape(), Qt::BitmapCursor);
     EXPECT_EQ(cross.pixmap().size(), QSize(32, 32));
     EXPECT_EQ(cross.hotSpot(), QPoint(16, 16));
@@ -54,6 +78,7 @@ TEST(SoundManagerTest, MissingSoundIsReportedOnceAndNeverRetried) {
     SoundManager manager(QStringLiteral(":/karvo/sounds/none.wav"));
     EXPECT_TRUE(recorder.lines.isEmpty()); // set up on first use, not when made
     manager.playCopySound();
+    manager.releasePlayer(); // no player: the failure stands
     manager.playCopySound();
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("Failed to load copy sound asset")});
     EXPECT_FALSE(manager.hasAudioPlayer());
@@ -170,6 +195,27 @@ TEST(SoundManagerTest, BundledSoundLoads) {
     if (!recorder.lines.isEmpty()) {
         EXPECT_FALSE(recorder.lines[0].contains(QStringLiteral("neither WAV nor Ogg")));
     }
+}
+
+TEST(SoundManagerTest, ReleasingThePlayerUnloadsTheSoundSystemUntilTheNextPlay) {
+    const QTemporaryDir cache;
+    LineRecorder recorder;
+    SoundManager manager(QStringLiteral(":/karvo/sounds/copy.wav"),
+                         cache.filePath(QStringLiteral("app.karvo.Karvo")));
+    const QStringList before = soundDriverMappings();
+    manager.playCopySound();
+    if (!manager.hasAudioPlayer())
+        GTEST_SKIP() << "no sound system here: " << qPrintable(recorder.lines.join(u' '));
+    EXPECT_NE(soundDriverMappings(), before) << "the player loaded no driver";
+
+    manager.releasePlayer();
+    EXPECT_FALSE(manager.hasAudioPlayer());
+    EXPECT_EQ(soundDriverMappings(), before) << "the driver stayed mapped";
+    manager.releasePlayer(); // nothing to release
+
+    manager.playCopySound();
+    EXPECT_TRUE(manager.hasAudioPlayer()) << "no new player after a release";
+    EXPECT_TRUE(recorder.lines.isEmpty());
 }
 
 } // namespace

@@ -58,6 +58,14 @@ SoundManager::~SoundManager() {
         ca_context_destroy(audioPlayer_);
 }
 
+void SoundManager::releasePlayer() {
+    if (!audioPlayer_)
+        return;
+    ca_context_destroy(audioPlayer_);
+    audioPlayer_ = nullptr;
+    isSetUp_ = false; // a failed set-up has no player and is never retried
+}
+
 void SoundManager::setUp() {
     isSetUp_ = true;
     QFile resource(resource_);

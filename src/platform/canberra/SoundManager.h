@@ -24,6 +24,9 @@ public:
     // From the start every time: a copy sound still playing is cut off.
     void playCopySound() override;
     bool hasAudioPlayer() const { return audioPlayer_ != nullptr; }
+    // Ends the player, and with it the sound system's libraries it loaded; the next play
+    // makes a new one. A set-up that failed stays failed.
+    void releasePlayer();
 
     // $XDG_CACHE_HOME/app.karvo.Karvo
     static QString defaultCacheFolder();
