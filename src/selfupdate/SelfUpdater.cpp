@@ -96,7 +96,7 @@ QNetworkReply* SelfUpdater::get(const QUrl& url, qint64 limit) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setSslConfiguration(config_.tls);
+    request.setSslConfiguration(config_.tls.value_or(QSslConfiguration::defaultConfiguration()));
     request.setTransferTimeout(config_.transferTimeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString(QStringLiteral("Karvo/") + config_.currentVersion));

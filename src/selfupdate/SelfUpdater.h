@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 
@@ -33,7 +34,9 @@ struct SelfUpdaterConfig {
     QString downloadFolder; // private to the user; made 0700
     QString stateFile;      // the automatic setting and the last check
     bool automaticByDefault = true;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // None: the system's, read at the first request. Making any configuration loads the TLS
+    // libraries (megabytes that would stay mapped from the start on).
+    std::optional<QSslConfiguration> tls;
     std::function<bool()> isBusy; // a capture runs: no scheduled check now
     std::function<void()> restart;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };

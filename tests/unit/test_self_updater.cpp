@@ -180,7 +180,8 @@ public:
         c.downloadFolder = root.filePath(QStringLiteral("cache/updates"));
         c.stateFile = root.filePath(QStringLiteral("config/updater.conf"));
         if (trustServer)
-            c.tls.addCaCertificate(cert_->certificate);
+            c.tls = QSslConfiguration::defaultConfiguration();
+        c.tls->addCaCertificate(cert_->certificate);
         c.isBusy = [this] { return capturing; };
         c.restart = [this] { ++restarts; };
         c.transferTimeoutMs = 10000;
@@ -479,6 +480,20 @@ TEST_F(SelfUpdaterTest, AutomaticSettingSurvivesARestart) {
     // Off means no scheduled check at all.
     scheduler.advance(SelfUpdater::firstScheduledCheckMs + SelfUpdater::scheduledCheckTickMs);
     EXPECT_EQ(server->hits(QStringLiteral("/feed.json")), 0);
+}
+
+// The updater is made at every start but checks rarely: the TLS libraries (megabytes) are
+// loaded by the first request, not by making its configuration.
+TEST(SelfUpdaterConfigTest, MakingOneLoadsNoTlsLibraries) {
+    auto tlsMapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        const QByteArray text = maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+        return text.contains("libssl") || text.contains("/tls/");
+    };
+    if (tlsMapped())
+        GTEST_SKIP() << "an earlier test in this process loaded them";
+    const SelfUpdaterConfig config;
+    EXPECT_FALSE(tlsMapped());
 }
 
 } // namespace
