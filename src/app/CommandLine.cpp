@@ -100,7 +100,7 @@ Command parseCommandLine(const std::vector<std::string>& args) {
                                                      : "unknown command: " + first);
         c.kind = Command::Kind::capture;
         for (i = 1; i < args.size(); ++i) {
-            std::string arg = args[i];
+            const std::string& arg = args[i];
             std::string value;
             if (arg == "--mode" || arg == "-m") {
                 if (i + 1 >= args.size())
@@ -138,8 +138,7 @@ Command parseWireCommand(const std::string& line) {
     if (line == "reopen")
         return Command{};
     if (line.starts_with("capture ")) {
-        const Command c = parseCommandLine({"capture", "--mode", line.substr(8)});
-        return c;
+        return parseCommandLine({"capture", "--mode", line.substr(8)});
     }
     return usageError("unknown request: " + line);
 }

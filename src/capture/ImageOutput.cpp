@@ -176,7 +176,7 @@ QString numberedFileName(const QString& fileName, int n) {
 QString uniqueFileName(const QString& fileName,
                        const std::function<bool(const QString& fileName)>& isTaken) {
     for (int n = 1;; ++n) {
-        const QString candidate = numberedFileName(fileName, n);
+        QString candidate = numberedFileName(fileName, n);
         if (!isTaken(candidate))
             return candidate;
     }

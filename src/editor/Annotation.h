@@ -142,9 +142,9 @@ public:
     using Kind = std::variant<ArrowAnnotation, LineAnnotation, RectangleAnnotation, TextAnnotation>;
 
     // Implicit, so a list of annotations takes any kind directly.
-    Annotation(ArrowAnnotation a) : kind_(std::move(a)) {}
-    Annotation(LineAnnotation a) : kind_(std::move(a)) {}
-    Annotation(RectangleAnnotation a) : kind_(std::move(a)) {}
+    Annotation(ArrowAnnotation a) : kind_(a) {}
+    Annotation(LineAnnotation a) : kind_(a) {}
+    Annotation(RectangleAnnotation a) : kind_(a) {}
     Annotation(TextAnnotation a) : kind_(std::move(a)) {}
 
     // A new arrow, line or rectangle with both points at p; nothing for the other tools.

@@ -8,6 +8,8 @@ namespace karvo {
 namespace {
 
 template <class... Ts> struct overloaded : Ts... { using Ts::operator()...; };
+// Clang 14 does not deduce an aggregate's template arguments without it.
+template <class... Ts> overloaded(Ts...) -> overloaded<Ts...>;
 
 } // namespace
 

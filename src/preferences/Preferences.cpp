@@ -71,7 +71,7 @@ FileHealth health(const QString& path) {
 } // namespace
 
 QString defaultSaveFolder() {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     // Qt names ~/Downloads even where it was never made; saving there would only fail.
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
         return downloads;

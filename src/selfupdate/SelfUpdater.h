@@ -53,7 +53,7 @@ public:
     enum class Phase { idle, checking, choosing, downloading, installing };
     static constexpr int firstScheduledCheckMs = 60 * 1000;
     static constexpr int scheduledCheckTickMs = 10 * 60 * 1000;
-    static constexpr qint64 checkIntervalSecs = 24 * 60 * 60;
+    static constexpr qint64 checkIntervalSecs = qint64{24} * 60 * 60;
 
     SelfUpdater(SelfUpdaterConfig config, UpdateDialogs& dialogs, Scheduler& scheduler,
                 QObject* parent = nullptr);

@@ -9,7 +9,7 @@ namespace karvo {
 namespace {
 
 QString configHome() {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     // The specification ignores a relative value.
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;

@@ -27,7 +27,8 @@ protected:
 };
 
 QPointF swatchCenter(std::size_t i) {
-    const double column = static_cast<double>(i % 4), row = static_cast<double>(i / 4);
+    const std::size_t wholeRows = i / 4;
+    const double column = static_cast<double>(i % 4), row = static_cast<double>(wholeRows);
     using P = ColorPalettePopover;
     return {P::padding + column * (P::columnWidth + P::columnSpacing) + P::columnWidth / 2,
             P::padding + row * (P::swatchDiameter + P::rowSpacing) + P::swatchDiameter / 2};

@@ -56,7 +56,7 @@ QImage boxBlur(const QImage& source, int radius, int passes) {
 }
 
 QImage shrink(const QImage& source, int factor) {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (factor <= 1)
         return image;
     const int sw = image.width(), sh = image.height();

@@ -66,7 +66,8 @@ public:
             return std::nullopt;
         void* addr = shmat(id, nullptr, 0);
         shmctl(id, IPC_RMID, nullptr);
-        if (addr == reinterpret_cast<void*>(-1))
+        if (addr ==
+            reinterpret_cast<void*>(-1)) // NOLINT(performance-no-int-to-ptr): shmat's error value
             return std::nullopt;
         const xcb_shm_seg_t xid = xcb_generate_id(c_);
         xcb_generic_error_t* err =
@@ -84,7 +85,8 @@ public:
 
     bool map(ShmSegment& s) override {
         void* addr = shmat(s.id, nullptr, 0);
-        if (addr == reinterpret_cast<void*>(-1))
+        if (addr ==
+            reinterpret_cast<void*>(-1)) // NOLINT(performance-no-int-to-ptr): shmat's error value
             return false;
         s.address = addr;
         return true;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace karvo::e2e {
 namespace {
@@ -78,13 +79,19 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
                                         POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> argv;
+    argv.reserve(options.argv.size() + 1);
     for (auto& a : options.argv)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     addSanitizerOptions(options.env);
     std::vector<std::string> envStrings;
-    for (const auto& [k, v] : options.env)
-        envStrings.push_back(k + "=" + v);
+    envStrings.reserve(options.env.size());
+    for (const auto& [k, v] : options.env) {
+        std::string entry = k;
+        entry += '=';
+        entry += v;
+        envStrings.push_back(std::move(entry));
+    }
     std::vector<char*> envp;
     for (auto& e : envStrings)
         envp.push_back(e.data());
@@ -209,7 +216,9 @@ std::string findProgram(const std::string& name) {
     std::stringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        const std::string full = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        std::string full = dir.empty() ? std::string(".") : dir;
+        full += '/';
+        full += name;
         if (access(full.c_str(), X_OK) == 0)
             return full;
     }

@@ -18,9 +18,10 @@ int main(int argc, char** argv) {
         return 2;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (std::strlen(argv[1]) >= sizeof addr.sun_path)
+    const std::size_t length = std::strlen(argv[1]);
+    if (length >= sizeof addr.sun_path)
         return 2;
-    std::strcpy(addr.sun_path, argv[1]);
+    std::memcpy(addr.sun_path, argv[1], length + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
         listen(fd, 16) != 0) {
