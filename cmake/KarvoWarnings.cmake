@@ -1,7 +1,8 @@
 # One place for warnings and strict Qt defines; every target goes through karvo_target().
 function(karvo_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-        -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+        $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual>
+        -Wcast-align -Wformat=2 -Wimplicit-fallthrough)
     if(KARVO_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -7,6 +7,7 @@ runtime=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev
+    qt6-wayland libwayland-dev wayland-protocols
     libcanberra-dev libdeflate-dev libisal-dev libtesseract-dev tesseract-ocr-eng libsodium-dev
     cmake ninja-build g++ pkg-config
 )
@@ -16,6 +17,8 @@ testing=(
     x11-apps dbus dbus-x11 openbox clang-format clang-tidy procps util-linux libpng-dev
     desktop-file-utils appstream lintian dpkg-dev file man-db zsh fish libglib2.0-bin
     libxcb-xtest0-dev libxcb-xfixes0-dev openssl fonts-dejavu-core
+    sway swaybg wtype wl-clipboard grim pipewire
+    xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )
 
 want=("${runtime[@]}")

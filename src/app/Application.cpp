@@ -10,13 +10,16 @@
 #include "capture/PermissionManager.h"
 #include "capture/ScreenshotService.h"
 #include "capture/Toast.h"
+#include "core/Log.h"
 #include "platform/CursorControl.h"
 #include "platform/IdleRelease.h"
 #include "platform/QtClipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
+#include "platform/SessionType.h"
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
+#include "platform/wayland/WaylandPlatform.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11KeyGrabber.h"
@@ -94,8 +97,12 @@ OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
 // The implementations this program runs with, picked once. None of them lives in a static:
 // all go with the application object, while QApplication is still there.
 struct Application::Services {
+    const SessionType session = currentSessionType();
     X11DisplayCapturer capturer;
-    ScreenshotService capture{capturer};
+    // In a Wayland session the compositor's own facilities; X11 ones find no X server there.
+    std::unique_ptr<DisplayCapturer> waylandCapturer =
+        session == SessionType::wayland ? makeWaylandCapturer() : nullptr;
+    ScreenshotService capture{waylandCapturer ? *waylandCapturer : capturer};
     PermissionManager permission;
     X11WindowActivation activation;
     X11KeyboardGrab keyboard;
@@ -183,9 +190,11 @@ bool Application::start(const std::string& socketPath, QString* error) {
         c.mode = mode;
         run(c);
     });
+    if (services_->session == SessionType::xwaylandInWayland)
+        printLine(xwaylandNotice());
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
-        if (!controller_->isCapturing())
+        if (services_->session == SessionType::x11 && !controller_->isCapturing())
             services_->capture.warmUp();
     });
     // The application id names us on the session bus too, where there is one.
@@ -209,6 +218,11 @@ std::string Application::handleRequest(const std::string& line) {
 void Application::run(const Command& command) {
     switch (command.kind) {
     case Command::Kind::capture:
+        // Through XWayland the capture would freeze only the X11 windows: say so instead.
+        if (services_->session == SessionType::xwaylandInWayland) {
+            printLine(xwaylandNotice());
+            break;
+        }
         hooks().sinceRequest.start();
         controller_->beginCapture(command.mode);
         break;

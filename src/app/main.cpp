@@ -5,6 +5,7 @@
 #include "app/SingleInstance.h"
 #include "app/TextCommand.h"
 #include "platform/IdleRelease.h"
+#include "platform/SessionType.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -22,7 +23,8 @@ namespace {
 
 bool hasGraphicalSession() {
     const char* display = std::getenv("DISPLAY");
-    return display && *display;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
 }
 
 int forward(const std::string& socketPath, const Command& command) {
@@ -105,17 +107,24 @@ int main(int argc, char** argv) {
     }
 
     if (!hasGraphicalSession()) {
-        std::fprintf(stderr, "karvo: no graphical session: DISPLAY is not set. Karvo needs an "
-                             "X11 desktop (or Xwayland) to capture the screen.\n");
+        std::fprintf(stderr, "karvo: no graphical session: neither WAYLAND_DISPLAY nor DISPLAY "
+                             "is set. Karvo needs a Wayland or X11 desktop to capture the "
+                             "screen.\n");
         return 1;
     }
     // The toolkit would make a missing runtime folder, or use a shared one; later clients
     // must still find the socket where this instance put it.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && *runtime && folder.path != runtime)
+        runtime && *runtime && folder.path != runtime) {
+        // A Wayland socket is named relative to the runtime folder: keep finding it.
+        if (const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+            !wayland.isEmpty() && !wayland.startsWith('/'))
+            qputenv("WAYLAND_DISPLAY", QByteArray(runtime) + '/' + wayland);
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.path));
-    // Screen capture goes through X11; under Wayland that means Xwayland.
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    // Wayland in a Wayland session, X11 otherwise, unless the user chose.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", preferredQtPlatform(qgetenv("WAYLAND_DISPLAY")));
 
     keepTheHeapTrimmable();
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "core/CrossCursor.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
@@ -81,7 +82,12 @@ void OverlayWindow::setViewCaptureMode(CaptureMode mode) {
 }
 
 void OverlayWindow::showFrozen() {
-    show();
+    // A Wayland client cannot place its windows: full screen on the window's own output is
+    // how it covers one.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        showFullScreen();
+    else
+        show();
     raise();
     repaint();
 }

@@ -5,7 +5,13 @@
 
 namespace karvo::e2e {
 
-Karvo::Karvo(const Desktop& desktop) : desktop_(desktop) {
+Karvo::Karvo(const Desktop& desktop)
+    : desktop_{[&desktop] { return desktop.environment(); }, desktop.dir(), desktop.runtimeDir()} {
+    mkdir(dumpDir().c_str(), 0700);
+}
+
+Karvo::Karvo(const SwayDesktop& desktop)
+    : desktop_{[&desktop] { return desktop.environment(); }, desktop.dir(), desktop.runtimeDir()} {
     mkdir(dumpDir().c_str(), 0700);
 }
 
@@ -24,24 +30,24 @@ Environment Karvo::environment() const {
 }
 
 std::string Karvo::dumpDir() const {
-    return desktop_.dir() + "/dumps";
+    return desktop_.dir + "/dumps";
 }
 
 std::string Karvo::socketPath() const {
-    return desktop_.runtimeDir() + "/app.karvo.Karvo.socket";
+    return desktop_.runtimeDir + "/app.karvo.Karvo.socket";
 }
 
 RunResult Karvo::run(const std::vector<std::string>& args, Millis timeout) const {
     std::vector<std::string> argv = {binary()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, environment(), desktop_.dir(), timeout);
+    return runCommand(argv, environment(), desktop_.dir, timeout);
 }
 
 std::unique_ptr<Process> Karvo::spawn(const std::vector<std::string>& args, std::string* error) {
     std::vector<std::string> argv = {binary()};
     argv.insert(argv.end(), args.begin(), args.end());
     return Process::start(
-        {argv, environment(), {desktop_.dir() + "/karvo.out"}, {desktop_.dir() + "/karvo.err"}, -1},
+        {argv, environment(), {desktop_.dir + "/karvo.out"}, {desktop_.dir + "/karvo.err"}, -1},
         error);
 }
 
@@ -58,10 +64,10 @@ bool Karvo::startInstance(std::string* error) {
 }
 
 std::string Karvo::instanceOut() const {
-    return readFile(desktop_.dir() + "/karvo.out");
+    return readFile(desktop_.dir + "/karvo.out");
 }
 std::string Karvo::instanceErr() const {
-    return readFile(desktop_.dir() + "/karvo.err");
+    return readFile(desktop_.dir + "/karvo.err");
 }
 
 QImage Karvo::waitForDump(const std::string& screenName, Millis timeout) const {

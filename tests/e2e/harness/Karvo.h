@@ -2,6 +2,9 @@
 
 #include "harness/Desktop.h"
 #include "harness/Process.h"
+#include "harness/SwayDesktop.h"
+
+#include <functional>
 
 #include <QImage>
 
@@ -16,6 +19,7 @@ namespace karvo::e2e {
 class Karvo {
 public:
     explicit Karvo(const Desktop& desktop);
+    explicit Karvo(const SwayDesktop& desktop);
     ~Karvo();
 
     static const char* binary();
@@ -43,7 +47,13 @@ public:
     std::vector<std::string> dumpNames() const;
 
 private:
-    const Desktop& desktop_;
+    // What it needs of the desktop: the session's environment and the test's folders.
+    struct Session {
+        std::function<Environment()> environment;
+        std::string dir;
+        std::string runtimeDir;
+    };
+    Session desktop_;
     std::unique_ptr<Process> instance_;
     Environment extra_;
 };
