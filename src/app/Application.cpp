@@ -92,6 +92,13 @@ OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
         };
 }
 
+// Screen capture is not permitted: the permission window's place, until there is one.
+void showPermissionPath() {
+    printLine(QStringLiteral("Screen recording permission is missing: the desktop refused the "
+                             "screenshot. Allow Karvo to take screenshots in the desktop's "
+                             "privacy settings, then capture again."));
+}
+
 } // namespace
 
 // The implementations this program runs with, picked once. None of them lives in a static:
@@ -101,7 +108,10 @@ struct Application::Services {
     X11DisplayCapturer capturer;
     // In a Wayland session the compositor's own facilities; X11 ones find no X server there.
     std::unique_ptr<DisplayCapturer> waylandCapturer =
-        session == SessionType::wayland ? makeWaylandCapturer() : nullptr;
+        session == SessionType::wayland ? makeWaylandCapturer([] {
+            QMetaObject::invokeMethod(qApp, &showPermissionPath, Qt::QueuedConnection);
+        })
+                                        : nullptr;
     ScreenshotService capture{waylandCapturer ? *waylandCapturer : capturer};
     PermissionManager permission;
     X11WindowActivation activation;
@@ -138,6 +148,7 @@ Application::Application() : services_(std::make_unique<Services>()) {
     env.screens = &systemScreens();
     env.capture = &s.capture;
     env.permission = &s.permission;
+    env.showPermissionWindow = &showPermissionPath;
     env.activation = &s.activation;
     env.cursor = &systemCursor();
     env.scheduler = &systemScheduler();

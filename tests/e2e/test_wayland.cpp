@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace karvo::e2e {
 namespace {
@@ -231,6 +233,83 @@ TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
     }
     // The copy stays on the clipboard after the overlays went, while Karvo runs.
     EXPECT_FALSE(paste("image/png").isEmpty());
+}
+
+// The screenshot portal's one image of the layout, cut per output. The wlr portal renders
+// every output at the largest scale: the scale-2 output comes back exact, the scale-1 one
+// upscaled by the portal and brought back to its pixel size, so only close.
+TEST_F(WaylandTest, ThePortalPathFreezesEveryOutputAtItsPixelSize) {
+    SwayConfig config = twoOutputs();
+    config.portals = true;
+    startDesktop(config);
+    karvo().setVariable("KARVO_WAYLAND_CAPTURE", "portal");
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
+    for (const auto& o : desktop().outputs()) {
+        SCOPED_TRACE(o.name);
+        const QImage frozen = karvo().waitForDump(o.name, 20s);
+        ASSERT_FALSE(frozen.isNull()) << "no frozen image";
+        EXPECT_EQ(frozen.size(), o.pixelSize());
+        if (o.scale == 2) {
+            EXPECT_EQ(wallpaperMismatches(frozen, o), 0);
+            continue;
+        }
+        // Resampled twice: most pixels within a few levels (the pattern's own steps of 255
+        // every 256 pixels are not).
+        int far = 0;
+        for (int y = 0; y < frozen.height(); ++y)
+            for (int x = 0; x < frozen.width(); ++x) {
+                const QRgb a = frozen.pixel(x, y);
+                const QRgb b = SwayDesktop::wallpaper(o, x, y);
+                far += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                       std::abs(qBlue(a) - qBlue(b)) > 8;
+            }
+        EXPECT_LT(far, frozen.width() * frozen.height() / 50);
+    }
+    EXPECT_NE(karvo().instanceOut().find("Display capture: the screenshot portal"),
+              std::string::npos);
+    // The portal's file was read and deleted at once.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(desktop().home()))
+        if (e.path().extension() == ".png")
+            left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(WaylandTest, APortalThatRefusesLeadsToThePermissionPathAndFreezesNothing) {
+    startDesktop(twoOutputs());
+    std::string error;
+    auto portal = Process::start({{KARVO_E2E_PORTAL_STUB},
+                                  desktop().environment(),
+                                  {},
+                                  {desktop().dir() + "/portal.log"},
+                                  3},
+                                 &error);
+    ASSERT_TRUE(portal) << error;
+    ASSERT_TRUE(portal->readLine(10s)) << readFile(desktop().dir() + "/portal.log");
+    karvo().setVariable("KARVO_WAYLAND_CAPTURE", "portal");
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const std::string notice = "Screen recording permission is missing";
+    // Each request asks again and is refused again: nothing stays stuck.
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const std::string out = karvo().instanceOut();
+                size_t count = 0;
+                for (auto at = out.find(notice); at != std::string::npos;
+                     at = out.find(notice, at + 1))
+                    ++count;
+                return count == static_cast<size_t>(round);
+            },
+            10s))
+            << karvo().instanceOut();
+    }
+    EXPECT_TRUE(overlays().empty());
+    EXPECT_TRUE(karvo().dumpNames().empty());
+    EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_EQ(karvo().instance()->wait(10s), 0);
 }
 
 // An X11 client in a Wayland session sees only other X11 clients: Karvo says so and freezes

@@ -25,6 +25,7 @@ struct Output {
     zxdg_output_v1* xdg = nullptr;
     QString name;
     QPoint position; // logical
+    QSize logicalSize;
     QSize pixelSize;
 };
 
@@ -121,7 +122,9 @@ const zxdg_output_v1_listener xdgOutputListener = {
     [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
         static_cast<Output*>(data)->position = QPoint(x, y);
     },
-    [](void*, zxdg_output_v1*, std::int32_t, std::int32_t) {},
+    [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+        static_cast<Output*>(data)->logicalSize = QSize(width, height);
+    },
     [](void*, zxdg_output_v1*) {},
     [](void* data, zxdg_output_v1*, const char* name) {
         static_cast<Output*>(data)->name = QString::fromUtf8(name);
@@ -151,7 +154,7 @@ void global(void* data, wl_registry* registry, std::uint32_t id, const char* int
 }
 const wl_registry_listener registryListener = {global, [](void*, wl_registry*, std::uint32_t) {}};
 
-std::unique_ptr<Session> openSession(QString* error) {
+std::unique_ptr<Session> openSession(QString* error, bool forScreencopy = true) {
     auto s = std::make_unique<Session>();
     s->display = wl_display_connect(nullptr);
     if (!s->display) {
@@ -175,7 +178,7 @@ std::unique_ptr<Session> openSession(QString* error) {
             return nullptr;
         }
     }
-    if (!s->screencopy || !s->shm) {
+    if (forScreencopy && (!s->screencopy || !s->shm)) {
         *error = QStringLiteral("the compositor offers no screen copy");
         return nullptr;
     }
@@ -220,6 +223,21 @@ struct Mapping {
 };
 
 } // namespace
+
+std::optional<QList<OutputGeometry>> waylandOutputs(QString* error) {
+    QString why;
+    const auto s = openSession(&why, false);
+    if (!s || !s->xdgOutputs) {
+        if (error)
+            *error = s ? QStringLiteral("the compositor does not describe its outputs") : why;
+        return std::nullopt;
+    }
+    QList<OutputGeometry> layout;
+    for (const auto& o : s->outputs)
+        if (!o->name.isEmpty())
+            layout.append({o->name, QRect(o->position, o->logicalSize), o->pixelSize});
+    return layout;
+}
 
 bool WlrScreencopyCapturer::available() {
     QString error;

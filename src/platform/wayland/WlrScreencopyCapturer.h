@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayCapturer.h"
+#include "platform/wayland/PortalLayout.h"
 
 namespace karvo {
 
@@ -16,5 +17,9 @@ public:
     // The toolkit cannot read a Wayland screen: there is nothing to fall back to.
     QImage grabFallback(const DisplayScreen&) override { return {}; }
 };
+
+// The compositor's outputs: names, places in logical points (xdg-output) and pixel sizes, on
+// a short connection of its own.
+std::optional<QList<OutputGeometry>> waylandOutputs(QString* error);
 
 } // namespace karvo

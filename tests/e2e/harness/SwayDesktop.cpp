@@ -33,10 +33,20 @@ std::string basePath() {
 
 SwayDesktop::SwayDesktop(SwayConfig config) : config_(std::move(config)) {}
 
+// Whether a file system is mounted below the folder (the document portal's, in the runtime
+// folder), which would keep the folder from going.
+bool hasMountBelow(const std::string& dir) {
+    const std::string mounts = readFile("/proc/self/mounts");
+    return mounts.find(" " + dir + "/") != std::string::npos;
+}
+
 SwayDesktop::~SwayDesktop() {
     pipewire_.reset();
+    // The bus's services (the portals) end with it; the document portal unmounts on its way.
     bus_.reset();
     compositor_.reset();
+    if (!dir_.empty())
+        waitUntil([&] { return !hasMountBelow(dir_); }, 5s, 10ms);
     if (!dir_.empty() && !keep_) {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
