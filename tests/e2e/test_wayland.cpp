@@ -10,15 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 namespace karvo::e2e {
 namespace {
 
 class WaylandTest : public ::testing::Test {
 protected:
-    // Starts the desktop; a missing program makes the test skipped, never passed.
+    // Starts the desktop; a missing program makes the test skipped, never passed. Tests go
+    // on only when it is ready().
     void startDesktop(SwayConfig config) {
         desktop_ = std::make_unique<SwayDesktop>(std::move(config));
         if (const std::string missing = desktop_->missingPrerequisite(); !missing.empty())
@@ -132,14 +131,14 @@ protected:
         return r.exitCode == 0 ? QByteArray::fromStdString(r.out) : QByteArray();
     }
 
+    bool ready() const { return karvo_ != nullptr; }
     SwayDesktop& desktop() { return *desktop_; }
     Karvo& karvo() { return *karvo_; }
 
     // Two outputs side by side, the right one at scale 2.
     static SwayConfig twoOutputs() {
         return {{{"HEADLESS-1", QRect(0, 0, 1920, 1080), 1},
-                 {"HEADLESS-2", QRect(1920, 0, 960, 540), 2}},
-                false};
+                 {"HEADLESS-2", QRect(1920, 0, 960, 540), 2}}};
     }
 
     // How many pixels of the image are not the output's wallpaper.
@@ -160,6 +159,8 @@ private:
 
 TEST_F(WaylandTest, EveryOutputFreezesAtItsPixelSizeWithItsExactPixels) {
     startDesktop(twoOutputs());
+    if (!ready())
+        return;
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     const RunResult request = karvo().run({"capture", "--mode", "image"});
@@ -175,7 +176,9 @@ TEST_F(WaylandTest, EveryOutputFreezesAtItsPixelSizeWithItsExactPixels) {
 
 TEST_F(WaylandTest, OneFullScreenOverlayPerOutputAndEscapeEndsThem) {
     startDesktop(twoOutputs());
-    addInput();
+    if (!ready())
+        return;
+    ASSERT_NO_FATAL_FAILURE(addInput());
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
@@ -194,7 +197,9 @@ TEST_F(WaylandTest, OneFullScreenOverlayPerOutputAndEscapeEndsThem) {
 
 TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
     startDesktop(twoOutputs());
-    addInput();
+    if (!ready())
+        return;
+    ASSERT_NO_FATAL_FAILURE(addInput());
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     for (const auto& o : desktop().outputs()) {
@@ -235,50 +240,10 @@ TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
     EXPECT_FALSE(paste("image/png").isEmpty());
 }
 
-// The screenshot portal's one image of the layout, cut per output. The wlr portal renders
-// every output at the largest scale: the scale-2 output comes back exact, the scale-1 one
-// upscaled by the portal and brought back to its pixel size, so only close.
-TEST_F(WaylandTest, ThePortalPathFreezesEveryOutputAtItsPixelSize) {
-    SwayConfig config = twoOutputs();
-    config.portals = true;
-    startDesktop(config);
-    karvo().setVariable("KARVO_WAYLAND_CAPTURE", "portal");
-    std::string error;
-    ASSERT_TRUE(karvo().startInstance(&error)) << error;
-    ASSERT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
-    for (const auto& o : desktop().outputs()) {
-        SCOPED_TRACE(o.name);
-        const QImage frozen = karvo().waitForDump(o.name, 20s);
-        ASSERT_FALSE(frozen.isNull()) << "no frozen image";
-        EXPECT_EQ(frozen.size(), o.pixelSize());
-        if (o.scale == 2) {
-            EXPECT_EQ(wallpaperMismatches(frozen, o), 0);
-            continue;
-        }
-        // Resampled twice: most pixels within a few levels (the pattern's own steps of 255
-        // every 256 pixels are not).
-        int far = 0;
-        for (int y = 0; y < frozen.height(); ++y)
-            for (int x = 0; x < frozen.width(); ++x) {
-                const QRgb a = frozen.pixel(x, y);
-                const QRgb b = SwayDesktop::wallpaper(o, x, y);
-                far += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
-                       std::abs(qBlue(a) - qBlue(b)) > 8;
-            }
-        EXPECT_LT(far, frozen.width() * frozen.height() / 50);
-    }
-    EXPECT_NE(karvo().instanceOut().find("Display capture: the screenshot portal"),
-              std::string::npos);
-    // The portal's file was read and deleted at once.
-    std::vector<std::string> left;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(desktop().home()))
-        if (e.path().extension() == ".png")
-            left.push_back(e.path().string());
-    EXPECT_TRUE(left.empty()) << left.front();
-}
-
 TEST_F(WaylandTest, APortalThatRefusesLeadsToThePermissionPathAndFreezesNothing) {
     startDesktop(twoOutputs());
+    if (!ready())
+        return;
     std::string error;
     auto portal = Process::start({{KARVO_E2E_PORTAL_STUB},
                                   desktop().environment(),

@@ -1,5 +1,6 @@
 #include "platform/wayland/PortalScreenshotCapturer.h"
 
+#include "core/Log.h"
 #include "platform/dbus/PortalScreenshot.h"
 #include "platform/wayland/WlrScreencopyCapturer.h"
 
@@ -22,6 +23,7 @@ std::optional<ShareableContent> PortalScreenshotCapturer::fetchContent(QString* 
         return std::nullopt;
     PortalScreenshot shot = takePortalScreenshot(QDBusConnection::sessionBus(), kPortalTimeoutMs);
     if (shot.outcome != PortalScreenshot::Outcome::taken) {
+        printLine(QStringLiteral("Screenshot portal: ") + shot.error);
         if (error)
             *error = shot.error;
         if (shot.outcome == PortalScreenshot::Outcome::refused && onRefused_)

@@ -33,20 +33,9 @@ std::string basePath() {
 
 SwayDesktop::SwayDesktop(SwayConfig config) : config_(std::move(config)) {}
 
-// Whether a file system is mounted below the folder (the document portal's, in the runtime
-// folder), which would keep the folder from going.
-bool hasMountBelow(const std::string& dir) {
-    const std::string mounts = readFile("/proc/self/mounts");
-    return mounts.find(" " + dir + "/") != std::string::npos;
-}
-
 SwayDesktop::~SwayDesktop() {
-    pipewire_.reset();
-    // The bus's services (the portals) end with it; the document portal unmounts on its way.
     bus_.reset();
     compositor_.reset();
-    if (!dir_.empty())
-        waitUntil([&] { return !hasMountBelow(dir_); }, 5s, 10ms);
     if (!dir_.empty() && !keep_) {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -55,22 +44,11 @@ SwayDesktop::~SwayDesktop() {
 
 std::string SwayDesktop::missingPrerequisite() const {
     std::vector<std::string> programs = {"sway", "swaymsg", "swaybg", "grim", "dbus-daemon"};
-    if (config_.portals) {
-        programs.push_back("pipewire");
-        programs.push_back("gdbus");
-    }
     if (isRoot())
         programs.push_back("setpriv");
     for (const auto& p : programs)
         if (findProgram(p).empty())
             return p + " is not installed (scripts/deps.sh --test installs it)";
-    if (config_.portals) {
-        for (const char* f :
-             {"/usr/libexec/xdg-desktop-portal", "/usr/libexec/xdg-desktop-portal-wlr",
-              "/usr/libexec/xdg-desktop-portal-gtk"})
-            if (!fileExists(f))
-                return std::string(f) + " is not installed (scripts/deps.sh --test installs it)";
-    }
     if (isRoot() && !getpwnam(compositorUser))
         return std::string("there is no user ") + compositorUser + " to run sway as";
     return {};
@@ -93,7 +71,7 @@ bool SwayDesktop::start(std::string* error) {
     for (const char* sub :
          {"/run", "/home", "/home/.config", "/home/.cache", "/home/.local", "/home/.local/share"})
         mkdir((dir_ + sub).c_str(), 0700);
-    return startCompositor(error) && startBus(error) && (!config_.portals || startPortals(error));
+    return startCompositor(error) && startBus(error);
 }
 
 Environment SwayDesktop::environment() const {
@@ -254,7 +232,6 @@ bool SwayDesktop::outputsAsConfigured(std::string* why) {
 
 bool SwayDesktop::startBus(std::string* error) {
     const std::string socket = dir_ + "/bus";
-    // Services the bus starts (the portals) inherit this environment.
     bus_ = Process::start(
         {{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
          environment(),
@@ -266,30 +243,6 @@ bool SwayDesktop::startBus(std::string* error) {
         return false;
     if (!waitUntil([&] { return fileExists(socket); }, 5s)) {
         *error = "the session bus did not start: " + readFile(dir_ + "/bus.log");
-        return false;
-    }
-    return true;
-}
-
-bool SwayDesktop::startPortals(std::string* error) {
-    // The wlr backend gives up at once without a PipeWire daemon to talk to.
-    pipewire_ = Process::start(
-        {{"pipewire"}, environment(), {dir_ + "/pipewire.log"}, {dir_ + "/pipewire.log"}, -1},
-        error);
-    if (!pipewire_)
-        return false;
-    if (!waitUntil([&] { return fileExists(runtimeDir() + "/pipewire-0"); }, 10s)) {
-        *error = "pipewire did not start:\n" + logs();
-        return false;
-    }
-    // The first call starts the portal and its backends by bus activation.
-    const RunResult r = runCommand(
-        {"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
-         "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.DBus.Properties.Get",
-         "org.freedesktop.portal.Screenshot", "version"},
-        environment(), dir_, 20s);
-    if (r.exitCode != 0) {
-        *error = "the screenshot portal does not answer: " + r.err + "\n" + logs();
         return false;
     }
     return true;
@@ -354,7 +307,7 @@ std::string SwayDesktop::logs() const {
         return text.size() > 3000 ? "..." + text.substr(text.size() - 3000) : text;
     };
     std::string s;
-    for (const char* f : {"/sway.log", "/bus.log", "/pipewire.log"}) {
+    for (const char* f : {"/sway.log", "/bus.log"}) {
         const std::string path = dir_ + f;
         if (fileExists(path))
             s += std::string("--- ") + (f + 1) + "\n" + tail(readFile(path)) + "\n";

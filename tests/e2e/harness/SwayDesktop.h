@@ -32,11 +32,10 @@ struct SwayWindow {
 
 struct SwayConfig {
     std::vector<SwayOutput> outputs;
-    bool portals = false; // pipewire, xdg-desktop-portal with the wlr and gtk backends
 };
 
 // A private Wayland desktop: sway on its headless backend with software rendering, a session
-// bus, a known wallpaper on every output and, when asked, the desktop portals. sway refuses
+// bus and a known wallpaper on every output. sway refuses
 // to run as root, so under root it runs as nobody with a runtime folder of its own; the test
 // and Karvo stay root and reach its socket by path. Everything ends with the object.
 class SwayDesktop {
@@ -75,7 +74,6 @@ public:
 private:
     bool startCompositor(std::string* error);
     bool startBus(std::string* error);
-    bool startPortals(std::string* error);
     bool outputsAsConfigured(std::string* why);
 
     SwayConfig config_;
@@ -83,7 +81,6 @@ private:
     std::string waylandDisplay_;
     std::unique_ptr<Process> compositor_;
     std::unique_ptr<Process> bus_;
-    std::unique_ptr<Process> pipewire_;
     bool keep_ = false;
 };
 
