@@ -1,4 +1,4 @@
-#include "platform/dbus/PortalScreenshot.h"
+#include "platform/portal/PortalScreenshot.h"
 #include "platform/wayland/PortalLayout.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/wayland/PortalScreenshotCapturer.h"
 
 #include "core/Log.h"
-#include "platform/dbus/PortalScreenshot.h"
+#include "platform/portal/PortalScreenshot.h"
 #include "platform/wayland/WlrScreencopyCapturer.h"
 
 #include <QMutexLocker>
