@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace karvo::e2e {
 namespace {
@@ -25,6 +26,15 @@ protected:
         std::string error;
         ASSERT_TRUE(desktop_->start(&error)) << error;
         karvo_ = std::make_unique<Karvo>(*desktop_);
+        // Qt's Wayland plugin leaves allocations at exit (wayland-lsan.supp names them); they
+        // come through libwayland, which keeps no frame pointers, so only the slow unwinder
+        // reaches the frames the suppressions name.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            karvo_->setVariable("ASAN_OPTIONS", std::string(asan) + ":fast_unwind_on_malloc=0");
+        if (std::getenv("LSAN_OPTIONS"))
+            karvo_->setVariable("LSAN_OPTIONS", std::string("suppressions=") +
+                                                    KARVO_E2E_WAYLAND_LSAN_SUPP +
+                                                    ":print_suppressions=0");
     }
 
     void TearDown() override {

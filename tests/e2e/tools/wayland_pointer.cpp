@@ -86,5 +86,10 @@ int main(int argc, char** argv) {
         moveTo(x1 + (x2 - x1) * static_cast<std::uint32_t>(step) / 8,
                y1 + (y2 - y1) * static_cast<std::uint32_t>(step) / 8);
     button(WL_POINTER_BUTTON_STATE_RELEASED);
+    // The device goes with the connection.
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(pointer));
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(manager));
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
     return 0;
 }
