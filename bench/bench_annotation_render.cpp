@@ -37,7 +37,8 @@ std::vector<Annotation> fiftyAnnotations(const QSizeF& points) {
                              systemColor::yellow, systemColor::purple};
     const double w = points.width(), h = points.height();
     for (int i = 0; i < 50; ++i) {
-        const double fx = (i % 10) / 10.0, fy = (i / 10) / 5.0;
+        const int column = i % 10, row = i / 10;
+        const double fx = column / 10.0, fy = row / 5.0;
         const QPointF a(w * (0.03 + fx * 0.95), h * (0.05 + fy * 0.9));
         const QPointF b = a + QPointF(w * 0.08, h * 0.1);
         const QColor& c = colors[i % 5];

@@ -73,7 +73,8 @@ std::unique_ptr<SelectionOverlayView> annotatedView(int count = 50) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const int tools[] = {Qt::Key_R, Qt::Key_L, Qt::Key_A};
     for (int i = 0; i < count; ++i) {
-        const QPointF cell(200 + (i % 10) * 140, 150 + (i / 10) * 140);
+        const int column = i % 10, row = i / 10;
+        const QPointF cell(200 + column * 140, 150 + row * 140);
         key(view.get(), tools[i % 3]);
         dragPointer(view.get(), cell, cell + QPointF(100, 90));
     }

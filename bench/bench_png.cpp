@@ -73,7 +73,8 @@ struct Glyphs {
                         const double ex = px - (x0 + t * dx), ey = py - (y0 + t * dy);
                         const double d = std::sqrt(ex * ex + ey * ey) * scale;
                         const double cov = std::clamp(0.5 * scale + 0.5 - d, 0.0, 1.0);
-                        uint8_t& v = m[static_cast<size_t>(y * w + x)];
+                        uint8_t& v = m[static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                       static_cast<size_t>(x)];
                         v = std::max(v, static_cast<uint8_t>(std::lround(cov * 255)));
                     }
             }
@@ -165,8 +166,11 @@ public:
             auto* row = reinterpret_cast<QRgb*>(img_.scanLine(y + yy));
             for (int xx = 0; xx < glyphs_.w; ++xx)
                 if (x + xx >= 0 && x + xx < img_.width() &&
-                    m[static_cast<size_t>(yy * glyphs_.w + xx)])
-                    row[x + xx] = blend(bg, fg, m[static_cast<size_t>(yy * glyphs_.w + xx)]);
+                    m[static_cast<size_t>(yy) * static_cast<size_t>(glyphs_.w) +
+                      static_cast<size_t>(xx)])
+                    row[x + xx] = blend(bg, fg,
+                                        m[static_cast<size_t>(yy) * static_cast<size_t>(glyphs_.w) +
+                                          static_cast<size_t>(xx)]);
         }
     }
     void button(int x, int y, int w, int h, QRgb c) {
@@ -411,8 +415,10 @@ QImage ide(int width, int height) {
     }
     p.fillRect(QRectF(0, 26, w, 36), QColor(247, 247, 247));
     p.fillRect(QRectF(0, 61, w, 1), line);
-    for (int i = 0; i < 22; ++i)
-        icon(p, QRectF(10 + i * 30 + (i / 5) * 12, 33, 22, 22), i * 7 % 11);
+    for (int i = 0; i < 22; ++i) {
+        const int group = i / 5; // a wider gap after every five icons
+        icon(p, QRectF(10 + i * 30 + group * 12, 33, 22, 22), i * 7 % 11);
+    }
     p.setPen(line);
     p.setBrush(QColor(255, 255, 255));
     p.drawRoundedRect(QRectF(w - 420, 32, 180, 24), 4, 4);

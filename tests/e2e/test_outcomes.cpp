@@ -235,7 +235,7 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
             "Karvo " +
             now.addSecs(s).toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss")).toStdString() +
             ".png";
-        ASSERT_TRUE(writeFile(folder + "/" + name, "theirs"));
+        ASSERT_TRUE(writeFile((std::filesystem::path(folder) / name).string(), "theirs"));
         theirs.insert(name);
     }
     storeSaveFolder(folder);
@@ -263,13 +263,15 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
         10s, 50ms))
         << ours.size() << " new files";
     for (const auto& name : theirs)
-        EXPECT_EQ(readFile(folder + "/" + name), "theirs") << name << " was replaced";
+        EXPECT_EQ(readFile((std::filesystem::path(folder) / name).string()), "theirs")
+            << name << " was replaced";
     for (const auto& name : ours) {
         SCOPED_TRACE(name);
         // " (2)", or " (3)" when both saves fell into the same second.
         EXPECT_TRUE(name.size() > 8 && (name.ends_with(" (2).png") || name.ends_with(" (3).png")));
-        const QImage saved = QImage(QString::fromStdString(folder + "/" + name))
-                                 .convertToFormat(QImage::Format_RGB32);
+        const QImage saved =
+            QImage(QString::fromStdString((std::filesystem::path(folder) / name).string()))
+                .convertToFormat(QImage::Format_RGB32);
         const ImageDiff diff = compareRgb(expected, saved);
         EXPECT_EQ(diff.differing, 0) << diff.describe();
     }
@@ -310,9 +312,11 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
     }
     std::set<std::string> expectedUris;
     for (const auto& name : ours)
-        expectedUris.insert(QUrl::fromLocalFile(QString::fromStdString(folder + "/" + name))
-                                .toString(QUrl::FullyEncoded)
-                                .toStdString());
+        expectedUris.insert(
+            QUrl::fromLocalFile(
+                QString::fromStdString((std::filesystem::path(folder) / name).string()))
+                .toString(QUrl::FullyEncoded)
+                .toStdString());
     EXPECT_EQ(uris, expectedUris);
 }
 

@@ -61,10 +61,11 @@ protected:
     }
     static QPointF swatchCentre(const QRect& bar, const ExpectedMonitor& m, int index) {
         const QPointF dot = buttonCentre(bar, color);
-        const double width = m.rect.width() / m.scale;
+        const double width = static_cast<double>(m.rect.width()) / m.scale;
         const double left = std::clamp(dot.x() - 80, double(margin), width - 160 - margin);
         const double top = dot.y() + 14 + 10; // the arrow hangs from the button's bottom edge
-        return QPointF(left + 12 + 14 + (index % 4) * 36, top + 12 + 12 + (index / 4) * 32);
+        const int column = index % 4, row = index / 4; // four swatches a row
+        return QPointF(left + 12 + 14 + column * 36, top + 12 + 12 + row * 32);
     }
 
     // The pixels of `rect` once they have stopped changing (fades over); null at the deadline.

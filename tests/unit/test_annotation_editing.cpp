@@ -371,9 +371,10 @@ TEST_F(AnnotationEditingTest, PaintsTheLayerClippedWithoutTheTextBeingEdited) {
     editing.appendAnnotation(TextAnnotation({20, 120}, red, QStringLiteral("HHHH")));
     const QRectF textBlock = at(1).as<TextAnnotation>()->block();
     const auto textPainted = [&] {
-        for (double y = textBlock.y() + 0.5; y < textBlock.y() + textBlock.height(); y += 1)
-            for (double x = textBlock.x() + 0.5; x < textBlock.x() + textBlock.width(); x += 1)
-                if (alphaAt(x, y) > 0)
+        // Pixel centres, counted in whole pixels.
+        for (int row = 0; row + 0.5 < textBlock.height(); ++row)
+            for (int column = 0; column + 0.5 < textBlock.width(); ++column)
+                if (alphaAt(textBlock.x() + 0.5 + column, textBlock.y() + 0.5 + row) > 0)
                     return true;
         return false;
     };

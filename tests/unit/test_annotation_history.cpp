@@ -372,6 +372,7 @@ TEST(AnnotationHistoryTest, AChangeKeepsHeldIndicesOnTheirAnnotations) {
         std::optional<std::size_t> onA = 0, onB = 1, onC = 2, onNothing;
         EXPECT_EQ(k.change.apply(list, {&onA, &onB, &onC, &onNothing}), k.applies);
         std::vector<QUuid> ids;
+        ids.reserve(list.size());
         for (const Annotation& x : list)
             ids.push_back(x.id());
         EXPECT_EQ(ids, k.list);

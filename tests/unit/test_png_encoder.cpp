@@ -75,7 +75,7 @@ QByteArray checkedImageData(const QByteArray& png, int* colourType = nullptr) {
     EXPECT_EQ(ihdr.size(), 13);
     EXPECT_EQ(ihdr[8], 8); // bits per sample
     if (colourType)
-        *colourType = ihdr[9];
+        *colourType = static_cast<unsigned char>(ihdr[9]);
     QByteArray zlibStream;
     int idatRuns = 0;
     for (std::size_t i = 0; i < chunks.size(); ++i) {

@@ -26,7 +26,8 @@ TEST(Spring, UnderdampedOvershootsOnceByTheDampingRatiosAmountAndSettles) {
     EXPECT_NEAR(overshoot, 0.046, 0.001);
     double highest = 0, previous = 0;
     bool rising = true;
-    for (double t = 0.001; t < 1.0; t += 0.001) {
+    for (int ms = 1; ms < 1000; ++ms) {
+        const double t = ms / 1000.0;
         const double x = spring(t, response, zeta);
         highest = std::max(highest, x);
         if (t < peakTime - 0.002)
@@ -42,7 +43,8 @@ TEST(Spring, UnderdampedOvershootsOnceByTheDampingRatiosAmountAndSettles) {
 TEST(Spring, CriticalAndOverdampedNeverOvershoot) {
     for (double zeta : {1.0, 1.5}) {
         double previous = 0;
-        for (double t = 0.001; t < 2.0; t += 0.001) {
+        for (int ms = 1; ms < 2000; ++ms) {
+            const double t = ms / 1000.0;
             const double x = spring(t, 0.3, zeta);
             EXPECT_LE(x, 1.0) << zeta << " at " << t;
             EXPECT_GE(x, previous) << zeta << " at " << t;

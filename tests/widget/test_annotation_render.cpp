@@ -218,14 +218,18 @@ TEST(AnnotationDrawing, TextHangsDownFromItsStartPoint) {
     canvas.draw(text);
     // Some glyph pixels inside the block, none above its top or left of its start.
     bool anyInside = false;
-    for (double y = b.y(); y < b.y() + b.height(); y += 0.5)
-        for (double x = b.x(); x < b.x() + b.width(); x += 0.5)
-            anyInside = anyInside || canvas.at({x, y}).alpha() > 0;
+    // In half points: device pixels at scale 2.
+    for (int row = 0; row * 0.5 < b.height(); ++row)
+        for (int column = 0; column * 0.5 < b.width(); ++column)
+            anyInside =
+                anyInside || canvas.at({b.x() + column * 0.5, b.y() + row * 0.5}).alpha() > 0;
     EXPECT_TRUE(anyInside);
-    for (double x = 0; x < 140; x += 0.5) {
+    for (int column = 0; column < 280; ++column) {
+        const double x = column * 0.5;
         EXPECT_EQ(canvas.at({x, 82}).alpha(), 0) << x;
     }
-    for (double y = 0.5; y <= 100; y += 0.5) {
+    for (int row = 1; row <= 200; ++row) {
+        const double y = row * 0.5;
         EXPECT_EQ(canvas.at({18, y}).alpha(), 0) << y;
     }
 }

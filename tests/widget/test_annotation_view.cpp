@@ -391,7 +391,7 @@ TEST_F(AnnotationViewTest, CtrlZTakesBackTheLastGestureAndCtrlShiftZOrCtrlYRedoe
     draw(Qt::Key_R, {170, 120}, {220, 180});
     ASSERT_EQ(annotations().size(), 2u);
     const std::vector<Annotation> both = annotations();
-    const auto ctrl = [this](int k, Qt::KeyboardModifiers more = {}) {
+    const auto ctrl = [this](Qt::Key k, Qt::KeyboardModifiers more = {}) {
         QTest::keyClick(view.get(), k, Qt::ControlModifier | more);
     };
 
@@ -578,7 +578,7 @@ TEST_F(AnnotationViewTest, CommittedTextWrapsAsInTheBoxAndTheCopyHoldsAllOfIt) {
     double shownHeight = 0;
     for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
         shownHeight += box->document()->documentLayout()->blockBoundingRect(b).height();
-    const double lineHeight = shownHeight / shownLines.size();
+    const double lineHeight = shownHeight / static_cast<double>(shownLines.size());
     QTest::keyClick(box, Qt::Key_Escape);
 
     ASSERT_EQ(annotations().size(), 1u);
