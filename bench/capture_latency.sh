@@ -85,7 +85,7 @@ start_karvo() {
         >"$HOME/.config/app.karvo.Karvo.conf"
     SOCKET=$XDG_RUNTIME_DIR/app.karvo.Karvo.socket
     TRACE=$WORK/trace-$DISPLAY.log
-    QT_SCREEN_SCALE_FACTORS=${1:-} KARVO_TRACE=1 "$KARVO" >"$WORK/karvo.out" 2>"$TRACE" &
+    QT_SCREEN_SCALE_FACTORS=${1:-} KARVO_TRACE=1 "$KARVO" --autostart >"$WORK/karvo.out" 2>"$TRACE" &
     KARVO_PID=$!
     PIDS+=($KARVO_PID)
     for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done

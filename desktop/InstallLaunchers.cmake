@@ -15,7 +15,7 @@ if(KARVO_RELOCATABLE)
     # The release archive unpacks into a prefix chosen by the user, by default ~/.local: the
     # launcher finds karvo on PATH, and D-Bus, which needs an absolute path, looks in ~/.local.
     set(KARVO_EXEC karvo)
-    set(KARVO_SERVICE_EXEC "/bin/sh -c 'exec \"$HOME/.local/bin/karvo\"'")
+    set(KARVO_SERVICE_EXEC "/bin/sh -c 'exec \"$HOME/.local/bin/karvo\" --autostart'")
 else()
     if(IS_ABSOLUTE "${KARVO_BINDIR}")
         set(_bindir "${KARVO_BINDIR}")
@@ -25,6 +25,9 @@ else()
     karvo_quote_exec("${_bindir}/karvo" KARVO_SERVICE_EXEC)
     # Backslashes in a desktop entry's value are escaped once more.
     string(REPLACE "\\" "\\\\" KARVO_EXEC "${KARVO_SERVICE_EXEC}")
+    # Started by D-Bus, the instance waits for the call that started it (Activate opens the
+    # settings, an action captures) instead of opening the settings window on its own.
+    string(APPEND KARVO_SERVICE_EXEC " --autostart")
 endif()
 
 configure_file("${KARVO_SOURCE_DIR}/app.karvo.Karvo.desktop.in"

@@ -1,7 +1,11 @@
 #include "app/Application.h"
 
+#include "app/AppState.h"
 #include "app/DesktopActivation.h"
 #include "app/HotkeyManager.h"
+#include "app/Launch.h"
+#include "app/SettingsScene.h"
+#include "app/SettingsWindow.h"
 #include "app/SingleInstance.h"
 #include "app/Updates.h"
 #include "capture/ImageOutput.h"
@@ -19,6 +23,7 @@
 #include "platform/SessionType.h"
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
+#include "platform/dbus/NotificationPermission.h"
 #include "platform/wayland/WaylandPlatform.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
@@ -165,6 +170,11 @@ Application::Application() : services_(std::make_unique<Services>()) {
     updater_ = makeUpdaterManager(
         s.updateDialogs, systemScheduler(), [this] { return controller_->isCapturing(); },
         [this] { restart(); });
+    appState_ = std::make_unique<AppState>();
+    settings_ = std::make_unique<SettingsScene>(
+        *appState_, systemScheduler(), SettingsScene::qtDesktop([this](QWidget* w) {
+            services_->activation.activate(static_cast<std::uint32_t>(w->winId()));
+        }));
 }
 
 void Application::restart() {
@@ -173,11 +183,21 @@ void Application::restart() {
     delete server_;
     server_ = nullptr;
     // This program's file may be the replaced one by now: start the one at its path.
-    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/karvo"), {});
+    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/karvo"),
+                            {QStringLiteral("--autostart")}); // no settings window after it
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 Application::~Application() = default;
+
+void Application::launch(const Command& initial) {
+    // The tray and the shortcuts are up once start() returns; the notification server is
+    // asked now, the settings window a moment later.
+    requestNotificationPermission(QDBusConnection::sessionBus());
+    scheduleLaunchSettingsRequest(initial, *appState_, systemScheduler(), this);
+    if (initial.kind != Command::Kind::reopen)
+        run(initial);
+}
 
 bool Application::start(const std::string& socketPath, QString* error) {
     server_ = new InstanceServer(
@@ -240,8 +260,13 @@ void Application::run(const Command& command) {
     case Command::Kind::quit:
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         break;
+    case Command::Kind::reopen:
+        // Reopening shows the settings on their current tab; a login start shows nothing.
+        if (!command.autostart)
+            appState_->setShouldOpenSettings(true);
+        break;
     default:
-        break; // the settings window arrives with the application shell
+        break;
     }
 }
 

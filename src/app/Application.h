@@ -14,6 +14,8 @@ class InstanceServer;
 namespace update {
 class UpdaterManager;
 }
+class AppState;
+class SettingsScene;
 
 // The resident instance: owns the capture controller and answers forwarded requests.
 class Application final : public QObject {
@@ -24,11 +26,14 @@ public:
 
     // Listens for forwarded requests on the socket at this path.
     bool start(const std::string& socketPath, QString* error);
+    // The launch sequence, then the command this process was started with.
+    void launch(const Command& initial);
     void run(const Command& command);
     std::string handleRequest(const std::string& line);
 
     OverlayController& controller() { return *controller_; }
     update::UpdaterManager& updaterManager() { return *updater_; }
+    AppState& appState() { return *appState_; }
 
 private:
     // After an update: the new program takes over from this one.
@@ -39,6 +44,8 @@ private:
     std::unique_ptr<Services> services_;
     std::unique_ptr<OverlayController> controller_;
     std::unique_ptr<update::UpdaterManager> updater_;
+    std::unique_ptr<AppState> appState_;
+    std::unique_ptr<SettingsScene> settings_;
     InstanceServer* server_ = nullptr;
 };
 

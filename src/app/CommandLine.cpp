@@ -72,6 +72,7 @@ const char* usageText() {
            "                                  would copy it (S: the screen's scale, default 1)\n"
            "\n"
            "Options:\n"
+           "      --autostart                 start without opening the settings window (login)\n"
            "  -h, --help                      show this help\n"
            "  -v, --version                   show the version\n";
 }
@@ -87,6 +88,10 @@ Command parseCommandLine(const std::vector<std::string>& args) {
         }
         if (first == "-v" || first == "--version") {
             c.kind = Command::Kind::version;
+            return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
+        }
+        if (first == "--autostart") {
+            c.autostart = true;
             return args.size() == 1 ? c : usageError("unexpected argument: " + args[1]);
         }
         if (first == "quit") {
@@ -127,6 +132,8 @@ std::string Command::wireForm() const {
         return std::string("capture ") + captureModeName(mode);
     case Kind::quit:
         return "quit";
+    case Kind::reopen:
+        return autostart ? "autostart" : "reopen";
     default:
         return "reopen";
     }
@@ -137,6 +144,8 @@ Command parseWireCommand(const std::string& line) {
         return parseCommandLine({"quit"});
     if (line == "reopen")
         return Command{};
+    if (line == "autostart")
+        return parseCommandLine({"--autostart"});
     if (line.starts_with("capture ")) {
         return parseCommandLine({"capture", "--mode", line.substr(8)});
     }

@@ -13,6 +13,8 @@ struct Command {
     enum class Kind { reopen, capture, quit, text, version, help, usageError };
     Kind kind = Kind::reopen;
     CaptureMode mode = CaptureMode::normal;
+    // reopen only: started at login (or by D-Bus activation), so no window opens by itself.
+    bool autostart = false;
     std::string error; // for usageError
     // For text: read this image in this process, taken at this screen scale.
     std::string imagePath;

@@ -29,6 +29,12 @@ std::optional<Command> DesktopActivation::commandForAction(const QString& name) 
             return c;
         }
     }
+    // Not in the launcher's menu, for scripts: the settings window on its current tab, and
+    // ending the instance.
+    if (name == QLatin1String("preferences"))
+        return Command{};
+    if (name == QLatin1String("quit"))
+        return parseCommandLine({"quit"});
     return std::nullopt;
 }
 

@@ -144,6 +144,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "karvo: cannot listen for requests: %s\n", qPrintable(error));
         return 1;
     }
-    karvo.run(command);
+    karvo.launch(command);
     return app.exec();
 }

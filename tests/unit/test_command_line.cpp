@@ -37,6 +37,8 @@ TEST(CommandLine, ParsesEveryFormAndRejectsTheRest) {
         {{"text", "--from-file", "a.png", "--scale", "2x"}, Kind::usageError},
         {{"text", "--from-file", "a.png", "--json=yes"}, Kind::usageError},
         {{"text", "a.png"}, Kind::usageError},
+        {{"--autostart"}, Kind::reopen},
+        {{"--autostart", "capture"}, Kind::usageError},
     };
     for (const Row& row : rows) {
         std::string joined;
@@ -45,6 +47,8 @@ TEST(CommandLine, ParsesEveryFormAndRejectsTheRest) {
         SCOPED_TRACE(joined);
         const Command c = parseCommandLine(row.args);
         EXPECT_EQ(c.kind, row.kind);
+        EXPECT_EQ(c.autostart,
+                  !row.args.empty() && row.args[0] == "--autostart" && row.kind == Kind::reopen);
         if (row.kind == Kind::capture) {
             EXPECT_EQ(c.mode, row.mode);
         }
@@ -77,6 +81,9 @@ TEST(CommandLine, WireFormRoundTripsAndUnknownRequestsAreRefused) {
     }
     EXPECT_EQ(parseWireCommand("quit").kind, Kind::quit);
     EXPECT_EQ(parseWireCommand("reopen").kind, Kind::reopen);
+    EXPECT_FALSE(parseWireCommand("reopen").autostart);
+    // A login start that finds an instance running opens nothing there either.
+    EXPECT_TRUE(parseWireCommand(parseCommandLine({"--autostart"}).wireForm()).autostart);
     EXPECT_EQ(parseWireCommand("capture image --extra").kind, Kind::usageError);
     EXPECT_EQ(parseWireCommand("rm -rf /").kind, Kind::usageError);
 }

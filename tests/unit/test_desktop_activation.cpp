@@ -74,7 +74,7 @@ TEST_F(DesktopActivationTest, ActivateReopensAndUnknownActionsAreRefused) {
 
     const QDBusMessage unknown =
         call(QStringLiteral("ActivateAction"),
-             {QStringLiteral("quit"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
+             {QStringLiteral("format-disk"), QVariant::fromValue(QVariantList{}), QVariantMap{}});
     EXPECT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(unknown.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
 
@@ -82,6 +82,19 @@ TEST_F(DesktopActivationTest, ActivateReopensAndUnknownActionsAreRefused) {
         QStringLiteral("Open"), {QStringList{QStringLiteral("file:///tmp/a.png")}, QVariantMap{}});
     EXPECT_EQ(open.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST_F(DesktopActivationTest, ScriptsOpenThePreferencesAndQuit) {
+    for (const char* action : {"preferences", "quit"})
+        EXPECT_EQ(
+            call(QStringLiteral("ActivateAction"),
+                 {QString::fromLatin1(action), QVariant::fromValue(QVariantList{}), QVariantMap{}})
+                .type(),
+            QDBusMessage::ReplyMessage);
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].kind, Command::Kind::reopen);
+    EXPECT_FALSE(ran[0].autostart);
+    EXPECT_EQ(ran[1].kind, Command::Kind::quit);
 }
 
 TEST(DesktopActivation, ObjectPathFollowsTheApplicationId) {

@@ -51,8 +51,8 @@ std::unique_ptr<Process> Karvo::spawn(const std::vector<std::string>& args, std:
         error);
 }
 
-bool Karvo::startInstance(std::string* error) {
-    instance_ = spawn({}, error);
+bool Karvo::startInstance(std::string* error, const std::vector<std::string>& args) {
+    instance_ = spawn(args, error);
     if (!instance_)
         return false;
     if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 10s) ||

@@ -34,8 +34,9 @@ public:
     RunResult run(const std::vector<std::string>& args, Millis timeout = 10s) const;
     // A karvo process that may become the instance; its output goes to instanceOut/Err.
     std::unique_ptr<Process> spawn(const std::vector<std::string>& args, std::string* error);
-    // `karvo` started resident, returned once it listens for requests.
-    bool startInstance(std::string* error);
+    // `karvo` started resident, returned once it listens for requests. By default as at a
+    // login, so that no settings window joins the test's desktop.
+    bool startInstance(std::string* error, const std::vector<std::string>& args = {"--autostart"});
     Process* instance() const { return instance_.get(); }
 
     std::string instanceOut() const;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/CommandLine.h"
+#include "platform/Scheduler.h"
+
+namespace karvo {
+
+// A plain `karvo` shows the settings window shortly after launch; a capture or a login
+// start must not be covered by a window.
+bool opensSettingsAtLaunch(const Command& initial);
+
+// The launch's settings request, 0.1 s after it (when the launch asks for one).
+void scheduleLaunchSettingsRequest(const Command& initial, AppState& state, Scheduler& scheduler,
+                                   QObject* context);
+
+} // namespace karvo

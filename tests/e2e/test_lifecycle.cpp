@@ -1,0 +1,123 @@
+// Start-up on real X servers: the settings window after a plain launch, on the pointer's
+// monitor, and none after a login start or a capture start.
+#include "harness/DesktopTest.h"
+
+namespace karvo::e2e {
+namespace {
+
+class LifecycleTest : public DesktopTest {
+protected:
+    // The settings window, managed or not: a top-level or a child of a window manager's frame.
+    std::optional<xcb_window_t> settingsWindow() {
+        for (const WindowInfo& top : x().topLevels()) {
+            if (!top.viewable)
+                continue;
+            if (top.name == "General")
+                return top.id;
+            xcb_connection_t* c = x().connection();
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
+            if (!tree)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            std::optional<xcb_window_t> found;
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+                if (x().stringProperty(children[i], "WM_NAME") == "General")
+                    found = children[i];
+            std::free(tree);
+            if (found)
+                return found;
+        }
+        return std::nullopt;
+    }
+    bool settingsShown(Millis timeout) {
+        return waitUntil([&] { return settingsWindow().has_value(); }, timeout);
+    }
+};
+
+// The monitor's centre, in root pixels, and how far a window's centre may be from it: the
+// window manager's frame and rounding at scale 2.
+bool centredOn(const QRect& window, const ExpectedMonitor& m) {
+    const QPoint d = window.center() - m.rect.center();
+    const int slack = 30 * m.scale;
+    return std::abs(d.x()) <= slack && std::abs(d.y()) <= slack;
+}
+
+std::string describe(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
+    const ExpectedMonitor& last = monitors().back();
+    ASSERT_TRUE(movePointer(last.rect.center() + QPoint(37, 41)));
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error, {})) << error;
+
+    ASSERT_TRUE(settingsShown(10s)) << describeWindows();
+    const xcb_window_t window = *settingsWindow();
+    EXPECT_FALSE(x().info(window)->overrideRedirect) << "the settings window is an ordinary window";
+    std::optional<QRect> placed;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            placed = x().rootGeometry(window);
+            return placed && centredOn(*placed, last);
+        },
+        5s))
+        << (placed ? describe(*placed) : "gone");
+
+    // Asked for again on the same monitor: it stays where it is, and stays one window.
+    const RunResult reopen = karvo().run({});
+    EXPECT_EQ(reopen.exitCode, 0) << reopen.err;
+    x().sync();
+    EXPECT_EQ(settingsWindow(), window);
+    EXPECT_EQ(x().rootGeometry(window), placed);
+
+    if (monitors().size() > 1) {
+        const ExpectedMonitor& first = monitors().front();
+        ASSERT_TRUE(movePointer(first.rect.center()));
+        ASSERT_EQ(karvo().run({}).exitCode, 0);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                placed = x().rootGeometry(window);
+                return placed && centredOn(*placed, first);
+            },
+            5s))
+            << (placed ? describe(*placed) : "gone");
+    }
+}
+
+TEST_P(LifecycleTest, ALoginOrCaptureStartOpensNoSettingsWindow) {
+    std::string error;
+    // At login.
+    ASSERT_TRUE(karvo().startInstance(&error, {"--autostart"})) << error;
+    EXPECT_FALSE(settingsShown(1s)) << "a settings window after a login start";
+    // No notification server on this desktop's bus: said once, and the start goes on.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return karvo().instanceOut().find("Notification permission error: ") !=
+                   std::string::npos;
+        },
+        5s))
+        << karvo().instanceOut();
+    ASSERT_EQ(karvo().run({"quit"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return !karvo().instance()->running(); }, 5s));
+
+    // Started by `karvo capture`: the capture, and no window over it.
+    auto capture = karvo().spawn({"capture"}, &error);
+    ASSERT_TRUE(capture) << error;
+    ASSERT_EQ(waitForOverlays(1).size(), 1u) << describeWindows();
+    EXPECT_FALSE(settingsShown(1s));
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    // Reopening it shows the settings.
+    ASSERT_EQ(karvo().run({}).exitCode, 0);
+    EXPECT_TRUE(settingsShown(5s)) << describeWindows();
+    ASSERT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_TRUE(waitUntil([&] { return !capture->running(); }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LifecycleTest, ::testing::ValuesIn(allDesktops()), desktopName);
+
+} // namespace
+} // namespace karvo::e2e

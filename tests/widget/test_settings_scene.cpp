@@ -1,0 +1,94 @@
+// The settings scene on Qt's offscreen platform: requests through AppState open, switch and
+// place the one settings window.
+#include "app/SettingsScene.h"
+#include "app/SettingsWindow.h"
+#include "support/ManualScheduler.h"
+
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace karvo;
+
+namespace {
+
+class SettingsSceneTest : public ::testing::Test {
+protected:
+    SettingsSceneTest() {
+        SettingsScene::Desktop d;
+        d.screens = [this] { return screens; };
+        d.pointer = [this] { return pointer; };
+        d.activate = [this](QWidget*) { ++activations; };
+        scene = std::make_unique<SettingsScene>(state, clock, std::move(d));
+    }
+
+    QList<PlacementScreen> screens = {{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1050)},
+                                      {QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}};
+    QPoint pointer{2500, 300};
+    int activations = 0;
+    AppState state;
+    test::ManualScheduler clock;
+    std::unique_ptr<SettingsScene> scene;
+};
+
+TEST_F(SettingsSceneTest, ARequestShowsTheWindowOnThePointersScreenAndIsServed) {
+    state.setShouldOpenSettings(true);
+    SettingsWindow* w = scene->window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(w->tabs()->count(), 3);
+    EXPECT_EQ(w->tabs()->tabText(2), QStringLiteral("About"));
+    EXPECT_TRUE(state.shouldOpenSettings()) << "placed on the next turn, not at once";
+
+    clock.advance(0);
+    EXPECT_FALSE(state.shouldOpenSettings());
+    EXPECT_EQ(activations, 1);
+    const QRect frame = w->frameGeometry();
+    EXPECT_NEAR(frame.center().x(), 1920 + 960, 1);
+    EXPECT_NEAR(frame.center().y(), 540, 1);
+
+    // Dragged elsewhere on the same screen and asked for again: it stays, and is raised.
+    w->move(2000, 20);
+    const QPoint dragged = w->frameGeometry().topLeft();
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    EXPECT_EQ(w->frameGeometry().topLeft(), dragged);
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(scene->window(), w) << "one settings window";
+
+    // The pointer on the other screen: it follows, into that screen's free area.
+    pointer = QPoint(100, 100);
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    EXPECT_NEAR(w->frameGeometry().center().x(), 960, 1);
+    EXPECT_NEAR(w->frameGeometry().center().y(), 525, 1);
+}
+
+TEST_F(SettingsSceneTest, AboutSwitchesTheTabAndReopenKeepsIt) {
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    SettingsWindow* w = scene->window();
+    ASSERT_NE(w, nullptr);
+
+    state.requestSettings(SettingsTab::about);
+    clock.advance(0);
+    EXPECT_EQ(w->tabs()->currentIndex(), 2);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("About"));
+
+    // The user picks a tab; closing and reopening shows it again.
+    w->tabs()->setCurrentIndex(1);
+    EXPECT_EQ(state.selectedSettingsTab(), SettingsTab::shortcuts);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Shortcuts"));
+    w->close();
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->tabs()->currentIndex(), 1);
+
+    state.requestSettings(SettingsTab::general);
+    clock.advance(0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
+}
+
+} // namespace
