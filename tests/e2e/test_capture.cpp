@@ -135,7 +135,7 @@ TEST_P(CaptureTest, EscapeRemovesEveryOverlayAndReturnsTheFocus) {
             << "the focus went to 0x" << std::hex << x().inputFocus();
         EXPECT_FALSE(x().keyboardGrabbedElsewhere()) << "the keyboard is still grabbed";
     }
-    EXPECT_EQ(karvo().instanceOut(), "") << "a cancel prints nothing";
+    EXPECT_EQ(karvo().instanceOutSinceLaunch(), "") << "a cancel prints nothing";
 }
 
 TEST_P(CaptureTest, RequestDuringACaptureChangesNothing) {

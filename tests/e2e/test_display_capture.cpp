@@ -25,6 +25,7 @@ protected:
     void startKarvo(const std::vector<std::string>& prefix = {}) {
         std::vector<std::string> argv = prefix;
         argv.push_back(Karvo::binary());
+        argv.push_back("--autostart"); // no settings window over the pixels
         std::string error;
         instance_ = Process::start({argv,
                                     karvo().environment(),

@@ -137,7 +137,7 @@ TEST_P(InstanceTest, AFloodOfIdleConnectionsLeavesCaptureWorking) {
     const struct {
         int room;
         std::vector<std::string> during;
-    } rows[] = {{64, {"capture"}}, {12, {}}};
+    } rows[] = {{64, {"capture"}}, {12, {"--autostart"}}};
     for (const auto& [room, during] : rows) {
         SCOPED_TRACE("room for " + std::to_string(room) + " more descriptors");
         std::string error;
@@ -160,7 +160,7 @@ TEST_P(InstanceTest, AFloodOfIdleConnectionsLeavesCaptureWorking) {
             waitUntil([&] { return std::all_of(flood.begin(), flood.end(), hungUp); }, 10s));
         for (int fd : flood)
             close(fd);
-        if (during.empty()) {
+        if (during.front() != "capture") {
             const RunResult capture = karvo().run({"capture"});
             EXPECT_EQ(capture.exitCode, 0) << capture.err;
         }

@@ -66,6 +66,14 @@ bool Karvo::startInstance(std::string* error, const std::vector<std::string>& ar
 std::string Karvo::instanceOut() const {
     return readFile(desktop_.dir + "/karvo.out");
 }
+std::string Karvo::instanceOutSinceLaunch() const {
+    std::string out = instanceOut();
+    const std::string line = "Notification permission error: ";
+    if (const size_t at = out.find(line); at != std::string::npos)
+        out.erase(at, out.find('\n', at) + 1 - at);
+    return out;
+}
+
 std::string Karvo::instanceErr() const {
     return readFile(desktop_.dir + "/karvo.err");
 }

@@ -40,6 +40,8 @@ public:
     Process* instance() const { return instance_.get(); }
 
     std::string instanceOut() const;
+    // The output without what every launch may print (no notification server on the bus).
+    std::string instanceOutSinceLaunch() const;
     std::string instanceErr() const;
 
     // The frozen image the instance wrote for the screen of this name, once it is complete.
