@@ -97,7 +97,7 @@ protected:
         for (const auto& [k, v] : extra)
             env[k] = v;
         std::string error;
-        instance_ = Process::start({{Karvo::binary()},
+        instance_ = Process::start({{Karvo::binary(), "--autostart"},
                                     env,
                                     {desktopDir() + "/karvo.out"},
                                     {desktopDir() + "/karvo.err"},
