@@ -4,6 +4,7 @@
 #include "app/DesktopActivation.h"
 #include "app/HotkeyManager.h"
 #include "app/Launch.h"
+#include "app/PermissionWindow.h"
 #include "app/SettingsScene.h"
 #include "app/SettingsWindow.h"
 #include "app/SingleInstance.h"
@@ -15,8 +16,10 @@
 #include "capture/ScreenshotService.h"
 #include "capture/Toast.h"
 #include "core/Log.h"
+#include "menubar/StatusBarController.h"
 #include "platform/CursorControl.h"
 #include "platform/IdleRelease.h"
+#include "platform/PrivacySettings.h"
 #include "platform/QtClipboard.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -165,7 +168,12 @@ Application::Application() : services_(std::make_unique<Services>()) {
     env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     env.ocr = &s.ocr;
-    // The tray preview is installed when it exists.
+    env.showPreview = [this](const QImage& image, int seconds) {
+        if (statusBar_)
+            statusBar_->showPreview(image, seconds);
+    };
+    permissionWindow_ = std::make_unique<PermissionWindowController>([] { openPrivacySettings(); });
+    env.showPermissionWindow = [this] { permissionWindow_->showPermissionWindow(); };
     controller_ = std::make_unique<OverlayController>(std::move(env));
     updater_ = makeUpdaterManager(
         s.updateDialogs, systemScheduler(), [this] { return controller_->isCapturing(); },
@@ -214,6 +222,24 @@ bool Application::start(const std::string& socketPath, QString* error) {
     });
     connect(&services_->shortcuts, &GlobalShortcuts::shortcutChanged, this,
             [](const QString& n) { trace("shortcut-changed", n); });
+    // The tray first, then the shortcuts, as a user sees them come.
+    StatusActions actions;
+    actions.beginCapture = [this](CaptureMode mode) {
+        trace("menu-capture", QLatin1String(captureModeName(mode)));
+        Command c;
+        c.kind = Command::Kind::capture;
+        c.mode = mode;
+        run(c);
+    };
+    actions.checkForUpdates = [] {}; // the updater arrives with its own module
+    actions.openPreferences = [this] { appState_->requestSettings(SettingsTab::general); };
+    actions.openAbout = [this] { appState_->requestSettings(SettingsTab::about); };
+    actions.quit = [this] { run(parseCommandLine({"quit"})); };
+    statusBar_ = std::make_unique<StatusBarController>(
+        std::move(actions),
+        [this](const QString& name) { return services_->shortcuts.shortcut(name); },
+        StatusBarController::Environment{});
+    statusBar_->setupStatusItem();
     setupHotkeys(services_->shortcuts, [this](CaptureMode mode) {
         trace("shortcut-capture", QLatin1String(captureModeName(mode)));
         Command c;

@@ -16,6 +16,8 @@ class UpdaterManager;
 }
 class AppState;
 class SettingsScene;
+class StatusBarController;
+class PermissionWindowController;
 
 // The resident instance: owns the capture controller and answers forwarded requests.
 class Application final : public QObject {
@@ -42,6 +44,9 @@ private:
     struct Services;
     // Declared first, so that the controller, which uses them, goes before them.
     std::unique_ptr<Services> services_;
+    // The controller hands them previews and permission requests: they outlive it.
+    std::unique_ptr<StatusBarController> statusBar_;
+    std::unique_ptr<PermissionWindowController> permissionWindow_;
     std::unique_ptr<OverlayController> controller_;
     std::unique_ptr<update::UpdaterManager> updater_;
     std::unique_ptr<AppState> appState_;

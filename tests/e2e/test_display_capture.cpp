@@ -44,12 +44,13 @@ protected:
     }
     void captureAndCheckFrozen(const std::string& mode, const std::string& name,
                                const QRect& rect) {
-        // Nothing of Karvo's on screen any more (a toast fades out after a copy).
+        // Nothing of Karvo's on screen any more (a toast fades out after a copy) but the
+        // capture preview, which stays for its 20 s and is part of the screen like any window.
         ASSERT_TRUE(waitUntil(
             [&] {
                 const auto windows = x().topLevels();
                 return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
-                    return w.viewable && w.wmClass == "karvo,Karvo";
+                    return w.viewable && w.wmClass == "karvo,Karvo" && w.name != "Karvo Preview";
                 });
             },
             10s, 20ms))

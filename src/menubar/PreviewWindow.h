@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+namespace karvo {
+
+// The capture preview beside the tray: a tray icon cannot start a drag, this window can. It
+// never takes the focus; a press and a move of more than 3 points starts the file drag, a
+// release within 3 points opens the tray menu at the window.
+class PreviewWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewWindow(const QImage& image, QWidget* parent = nullptr);
+
+    // At most 200 points on its longest side, with the image's proportions.
+    static QSize sizeFor(const QSize& image);
+    // The lower right of the available area of the screen under `pointer`.
+    void placeNear(QPoint pointer);
+
+    std::function<void(QPoint globalPosition)> onClick;
+    std::function<void()> onDrag;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+    std::optional<QPointF> pressedAt_;
+};
+
+// The drag image: the capture scaled to the preview's size at opacity 0.8.
+QImage dragImage(const QImage& image, qreal devicePixelRatio);
+// The tray's thumbnail: 18 points high, the image's proportions, corners rounded by 3 points.
+QImage previewThumbnail(const QImage& image, qreal devicePixelRatio);
+
+} // namespace karvo

@@ -1,0 +1,181 @@
+#include "menubar/StatusBarController.h"
+
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "menubar/DragFile.h"
+#include "menubar/PreviewWindow.h"
+
+#include <QBuffer>
+#include <QCursor>
+#include <QDrag>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+namespace karvo {
+
+bool storedShowInMenuBar() {
+    const QVariant v = appSettings().value(QStringLiteral("showInMenuBar"));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    // The settings file keeps a boolean as the text QSettings wrote for it.
+    if (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("false"))
+        return false;
+    return true;
+}
+
+StatusBarController::StatusBarController(StatusActions actions, ShortcutLookup shortcutOf,
+                                         Environment env, QObject* parent)
+    : QObject(parent), actions_(std::move(actions)), shortcutOf_(std::move(shortcutOf)),
+      env_(std::move(env)) {
+    if (!env_.scheduler)
+        env_.scheduler = &systemScheduler();
+    if (!env_.now)
+        env_.now = [] { return QDateTime::currentDateTime(); };
+    if (!env_.pointer)
+        env_.pointer = [] { return QCursor::pos(); };
+}
+
+StatusBarController::~StatusBarController() = default;
+
+QIcon StatusBarController::defaultIcon() {
+    static const QIcon icon(QStringLiteral(":/icons/document.viewfinder.fill.svg"));
+    return icon;
+}
+
+void StatusBarController::setupStatusItem() {
+    // A new item replaces an earlier one, which leaves the tray with it.
+    statusItem_ = std::make_unique<QSystemTrayIcon>(defaultIcon());
+    statusItem_->setToolTip(QStringLiteral("Karvo"));
+    buildMenu();
+    // A left click opens the menu too, as on hosts that show it for any click.
+    connect(statusItem_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && menu_)
+                    menu_->popup(env_.pointer());
+            });
+    setVisible(storedShowInMenuBar());
+}
+
+void StatusBarController::setVisible(bool visible) {
+    if (statusItem_)
+        statusItem_->setVisible(visible);
+}
+
+void StatusBarController::buildMenu() {
+    auto menu = std::make_unique<QMenu>();
+    for (const StatusMenuEntry& entry : statusMenuEntries(shortcutOf_)) {
+        if (entry.kind == StatusMenuEntry::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.title);
+        // A hint only: the menu is no window of ours that takes keys.
+        action->setShortcut(entry.hint);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, run = entry.run] { run(actions_); });
+    }
+    if (statusItem_)
+        statusItem_->setContextMenu(menu.get());
+    menu_ = std::move(menu);
+}
+
+void StatusBarController::showPreview(const QImage& image, int seconds) {
+    const int generation = ++previewGeneration_;
+    previewImage_ = image;
+    revertAfterDrag_ = false;
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    if (statusItem_)
+        statusItem_->setIcon(QIcon(QPixmap::fromImage(previewThumbnail(image, dpr))));
+    if (!currentDragFile_) {
+        // During a drag the window is the drag's source: it stays, showing the old image.
+        preview_ = std::make_unique<PreviewWindow>(image);
+        preview_->onClick = [this](QPoint at) {
+            if (menu_)
+                menu_->popup(at);
+        };
+        preview_->onDrag = [this] { startFileDrag(); };
+        preview_->placeNear(env_.pointer());
+        preview_->show();
+    }
+    env_.scheduler->singleShot(seconds * 1000, this, [this, generation] {
+        if (generation == previewGeneration_)
+            revertPreview();
+    });
+}
+
+void StatusBarController::revertPreview() {
+    if (currentDragFile_) {
+        revertAfterDrag_ = true; // the window is the drag's source until the drop
+        return;
+    }
+    ++previewGeneration_;
+    previewImage_.reset();
+    if (statusItem_)
+        statusItem_->setIcon(defaultIcon());
+    if (preview_) {
+        preview_->hide();
+        preview_.release()->deleteLater();
+    }
+}
+
+bool StatusBarController::startFileDrag() {
+    if (!previewImage_ || currentDragFile_)
+        return false;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!previewImage_->save(&buffer, "PNG"))
+            return false; // nothing to drag; nothing to say
+    }
+    QString error;
+    std::optional<QString> folder;
+    if (env_.dragFolder)
+        folder = env_.dragFolder();
+    else
+        folder = privateDragFolder(&error);
+    std::optional<QString> path;
+    if (folder)
+        path = writeDragFile(*folder, dragFileName(env_.now()), png, &error);
+    if (!path) {
+        printLine(QStringLiteral("Failed to write temp file: ") + error);
+        return false;
+    }
+    currentDragFile_ = path;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(*path)});
+    data->setData(QStringLiteral("image/png"), png);
+    const qreal dpr = preview_ ? preview_->devicePixelRatioF() : 1.0;
+    const Qt::DropAction result = runDrag(data, dragImage(*previewImage_, dpr));
+
+    // Deleted a while after the drop, when the target has had time to copy it.
+    const QString dropped = *path;
+    env_.scheduler->singleShot(2000, this, [dropped] { QFile::remove(dropped); });
+    currentDragFile_.reset();
+    if (result != Qt::IgnoreAction || revertAfterDrag_)
+        revertPreview();
+    return true;
+}
+
+Qt::DropAction StatusBarController::runDrag(QMimeData* data, const QImage& image) {
+    if (performDrag) {
+        const Qt::DropAction action = performDrag(*data);
+        delete data;
+        return action;
+    }
+    // On the heap, and kept a while: the drop target asks for the data after exec returns.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(QPixmap::fromImage(image));
+    drag->setHotSpot(QPoint(int(image.width() / image.devicePixelRatio() / 2),
+                            int(image.height() / image.devicePixelRatio() / 2)));
+    const Qt::DropAction action = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    env_.scheduler->singleShot(2000, drag, [drag] { drag->deleteLater(); });
+    return action;
+}
+
+} // namespace karvo

@@ -1,0 +1,155 @@
+// The capture preview on a real X server: after an image copy the preview window shows at the
+// lower right; dragged onto a drop target (a Qt window of the tests) it delivers the PNG file,
+// whose pixels are the copy's; the file goes 2 s later; a click opens the menu.
+#include "harness/DesktopTest.h"
+
+#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace karvo::e2e {
+namespace {
+
+class PreviewTest : public DesktopTest {
+protected:
+    std::optional<WindowInfo> previewWindow() {
+        for (const WindowInfo& w : x().topLevels())
+            if (w.viewable && w.name == "Karvo Preview")
+                return w;
+        // Managed: the client inside the window manager's frame.
+        for (const WindowInfo& top : x().topLevels()) {
+            if (!top.viewable)
+                continue;
+            xcb_connection_t* c = x().connection();
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
+            if (!tree)
+                continue;
+            std::optional<WindowInfo> found;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
+                if (x().stringProperty(children[i], "WM_NAME") == "Karvo Preview")
+                    found = x().info(children[i]);
+            std::free(tree);
+            if (found)
+                return found;
+        }
+        return std::nullopt;
+    }
+
+    void drag(QPoint from, QPoint to) {
+        ASSERT_TRUE(movePointer(from));
+        ASSERT_TRUE(xdotool({"mousedown", "1"}));
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(movePointer(from + (to - from) * i / 4));
+        usleep(50 * 1000); // the last motion reaches its window before the release
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    }
+
+    // An image copy of `rect`, then its preview window.
+    std::optional<WindowInfo> copyAndPreview(const QRect& rect) {
+        EXPECT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
+        EXPECT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
+        drag(rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
+        EXPECT_TRUE(waitForNoOverlay());
+        std::optional<WindowInfo> preview;
+        waitUntil([&] { return (preview = previewWindow()).has_value(); }, 10s);
+        return preview;
+    }
+
+    std::string dragFolder() { return desktop().runtimeDir() + "/app.karvo.Karvo"; }
+};
+
+TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const QRect screen = monitors().front().rect;
+    const QRect targetRect(screen.x() + 40, screen.y() + screen.height() - 360, 400, 300);
+    const std::string out = desktop().dir() + "/dropped";
+    mkdir(out.c_str(), 0700);
+    const std::string log = desktop().dir() + "/drops.log";
+    auto target = Process::start(
+        {{KARVO_E2E_DROP_TARGET, "--out", out, "--log", log, "--rect",
+          std::to_string(targetRect.x()) + "," + std::to_string(targetRect.y()) + "," +
+              std::to_string(targetRect.width()) + "," + std::to_string(targetRect.height())},
+         desktop().environment(),
+         {},
+         {desktop().dir() + "/target.err"},
+         1},
+        &error);
+    ASSERT_TRUE(target) << error;
+    ASSERT_EQ(target->readLine(10s), std::optional<std::string>("ready"))
+        << readFile(desktop().dir() + "/target.err");
+
+    const QRect region(screen.x() + 500, screen.y() + 150, 300, 200);
+    const std::optional<WindowInfo> preview = copyAndPreview(region);
+    ASSERT_TRUE(preview) << describeWindows();
+    // At the lower right of the monitor, 200 points on its longest side.
+    EXPECT_EQ(preview->rootGeometry.width(), 200);
+    EXPECT_EQ(preview->rootGeometry.height(), 133);
+    EXPECT_GT(preview->rootGeometry.center().x(), screen.center().x());
+    EXPECT_GT(preview->rootGeometry.center().y(), screen.center().y());
+
+    RunResult png = runCommand({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"},
+                               desktop().environment(), desktop().dir(), 5s);
+    ASSERT_EQ(png.exitCode, 0) << png.err;
+    const QImage copied = QImage::fromData(QByteArray::fromStdString(png.out), "PNG");
+
+    drag(preview->rootGeometry.center(), targetRect.center());
+    ASSERT_TRUE(waitUntil([&] { return !readFile(log).empty(); }, 10s))
+        << "nothing dropped\n"
+        << readFile(desktop().dir() + "/target.err") << describeWindows();
+    const std::string dropLine = readFile(log);
+    EXPECT_NE(dropLine.find("text/uri-list"), std::string::npos) << dropLine;
+    EXPECT_NE(dropLine.find("image/png"), std::string::npos) << dropLine;
+    const std::string copy = out + "/";
+    const size_t at = dropLine.find(copy);
+    ASSERT_NE(at, std::string::npos) << dropLine;
+    const std::string copyPath = dropLine.substr(at, dropLine.find(" types=") - at);
+    EXPECT_NE(copyPath.find("/Screenshot "), std::string::npos) << copyPath;
+    const QImage dropped(QString::fromStdString(copyPath));
+    ASSERT_FALSE(dropped.isNull()) << copyPath;
+    const ImageDiff diff = compareRgb(copied.convertToFormat(QImage::Format_RGB32),
+                                      dropped.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(diff.sameSize && diff.differing == 0) << diff.describe();
+
+    // Accepted: the preview is gone at once; the drag file 2 s later; the folder is private.
+    EXPECT_TRUE(waitUntil([&] { return !previewWindow(); }, 5s)) << describeWindows();
+    struct stat st {};
+    ASSERT_EQ(lstat(dragFolder().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string original = dragFolder() + copyPath.substr(copyPath.rfind('/'));
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(original); }, 5s)) << original;
+}
+
+TEST_P(PreviewTest, AClickOnThePreviewOpensTheMenu) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const QRect screen = monitors().front().rect;
+    const std::optional<WindowInfo> preview =
+        copyAndPreview(QRect(screen.x() + 500, screen.y() + 150, 200, 300));
+    ASSERT_TRUE(preview) << describeWindows();
+    ASSERT_TRUE(movePointer(preview->rootGeometry.center()));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    // The menu: a popup of ours, near the preview.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const WindowInfo& w : x().topLevels())
+                if (w.viewable && w.overrideRedirect && w.wmClass == "karvo,Karvo" &&
+                    w.rootGeometry.height() > 100)
+                    return true;
+            return false;
+        },
+        5s))
+        << describeWindows();
+    EXPECT_TRUE(previewWindow()) << "a click keeps the preview";
+    ASSERT_TRUE(pressKey("Escape"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PreviewTest,
+                         ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false},
+                                           DesktopConfig{DesktopConfig::Server::xvfb, true}),
+                         desktopName);
+
+} // namespace
+} // namespace karvo::e2e

@@ -1,0 +1,139 @@
+// The tray icon as a panel sees it: a StatusNotifierWatcher of the test on the desktop's
+// session bus receives the item's registration, reads its icon and its menu over
+// com.canonical.dbusmenu, and clicks "Capture Image".
+#include "harness/DesktopTest.h"
+
+#include <QSettings>
+
+namespace karvo::e2e {
+namespace {
+
+class TrayTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        karvo().setVariable("KARVO_TRACE", "1");
+    }
+
+    bool startWatcher(const std::vector<std::string>& extra, std::string* error) {
+        std::vector<std::string> argv = {KARVO_E2E_TRAY_WATCHER, "--log", logPath()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        watcher_ = Process::start(
+            {argv, desktop().environment(), {}, {desktop().dir() + "/watcher.err"}, 1}, error);
+        if (!watcher_)
+            return false;
+        const auto ready = watcher_->readLine(10s);
+        if (ready != std::optional<std::string>("ready")) {
+            *error = "the watcher did not start: " + readFile(desktop().dir() + "/watcher.err");
+            return false;
+        }
+        return true;
+    }
+    std::string logPath() { return desktop().dir() + "/watcher.log"; }
+    std::vector<std::string> logLines() {
+        std::vector<std::string> lines;
+        std::string all = readFile(logPath()), line;
+        for (char c : all) {
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else {
+                line += c;
+            }
+        }
+        return lines;
+    }
+    bool waitForLine(const std::string& prefix, Millis timeout = 10s) {
+        return waitUntil(
+            [&] {
+                for (const auto& l : logLines())
+                    if (l.rfind(prefix, 0) == 0)
+                        return true;
+                return false;
+            },
+            timeout, 10ms);
+    }
+
+    std::unique_ptr<Process> watcher_;
+};
+
+TEST_P(TrayTest, APanelReadsTheIconAndMenuAndStartsACaptureFromIt) {
+    {
+        QSettings s(QString::fromStdString(desktop().home() + "/.config/app.karvo.Karvo.conf"),
+                    QSettings::IniFormat);
+        // Ctrl+Alt+T for the text capture, Ctrl+Return (no character) for the image capture.
+        s.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                   QStringLiteral(R"({"carbonKeyCode":17,"carbonModifiers":2304})"));
+        s.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
+                   QStringLiteral(R"({"carbonKeyCode":36,"carbonModifiers":256})"));
+    }
+    std::string error;
+    ASSERT_TRUE(startWatcher({"--click", "Capture Image"}, &error)) << error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+
+    ASSERT_TRUE(waitForLine("clicked ")) << readFile(logPath()) << karvo().instanceErr();
+    std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("registered :", 0), 0u) << lines[0]; // Qt's own connection
+    EXPECT_TRUE(lines[1] == "icon 16x16" || lines[1] == "icon 22x22" || lines[1] == "icon 32x32" ||
+                lines[1] == "icon 64x64" || lines[1] == "icon 128x128")
+        << lines[1];
+    // The menu: labels, order, separators and key hints (id numbers are Qt's own).
+    std::vector<std::string> menu;
+    for (size_t i = 2; i < lines.size(); ++i) {
+        std::string l = lines[i];
+        if (l.rfind("separator ", 0) == 0) {
+            menu.push_back("---");
+        } else if (l.rfind("item ", 0) == 0) {
+            l = l.substr(5);
+            menu.push_back(l.substr(l.find(' ') + 1));
+        }
+    }
+    EXPECT_EQ(menu, (std::vector<std::string>{
+                        "Start Capture -", "---", "Capture Image -", "Capture Text Control+Alt+T",
+                        "---", "Check for Updates... -", "---", "Preferences... Control+,",
+                        "About -", "---", "Quit Control+Q"}));
+
+    // The click started an image capture.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return karvo().instanceErr().find("karvo-trace: menu-capture image") !=
+                   std::string::npos;
+        },
+        10s))
+        << karvo().instanceErr();
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay());
+}
+
+TEST_P(TrayTest, AStoredFalseRegistersNoItem) {
+    {
+        QSettings s(QString::fromStdString(desktop().home() + "/.config/app.karvo.Karvo.conf"),
+                    QSettings::IniFormat);
+        s.setValue(QStringLiteral("showInMenuBar"), false);
+    }
+    std::string error;
+    ASSERT_TRUE(startWatcher({}, &error)) << error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    // A shown item registers within milliseconds of the start.
+    EXPECT_FALSE(waitForLine("registered", 1500ms)) << "a hidden item registered";
+}
+
+TEST_P(TrayTest, QuitEndsTheInstanceCleanly) {
+    std::string error;
+    ASSERT_TRUE(startWatcher({"--click", "Quit"}, &error)) << error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitForLine("clicked Quit")) << readFile(logPath());
+    EXPECT_EQ(karvo().instance()->wait(5s), std::optional<int>(0)) << karvo().instanceErr();
+    EXPECT_FALSE(fileExists(karvo().socketPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, TrayTest,
+                         ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false}),
+                         desktopName);
+
+} // namespace
+} // namespace karvo::e2e

@@ -1,0 +1,160 @@
+// The capture preview on Qt's offscreen platform with a manual clock: the thumbnail, the
+// preview window's click and drag, the drag file and the revert.
+#include "core/Log.h"
+#include "menubar/PreviewWindow.h"
+#include "menubar/StatusBarController.h"
+#include "support/ManualScheduler.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace karvo;
+
+namespace {
+
+QImage capture(QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    PreviewTest() {
+        StatusBarController::Environment env;
+        env.scheduler = &clock;
+        env.now = [] { return QDateTime(QDate(2026, 12, 8), QTime(9, 5, 3)); };
+        env.dragFolder = [this] { return dir.filePath(QStringLiteral("drag")); };
+        env.pointer = [] { return QPoint(100, 100); };
+        bar = std::make_unique<StatusBarController>(
+            StatusActions{}, [](const QString&) { return std::optional<Shortcut>(); }, env);
+        bar->setupStatusItem();
+        bar->performDrag = [this](const QMimeData& data) {
+            dragged.push_back(data.urls().value(0).toLocalFile());
+            draggedPng = data.data(QStringLiteral("image/png"));
+            if (!dragged.back().isEmpty()) {
+                EXPECT_TRUE(QFile::exists(dragged.back())) << "the file exists during the drag";
+            }
+            return dropAction;
+        };
+    }
+
+    QTemporaryDir dir;
+    test::ManualScheduler clock;
+    std::unique_ptr<StatusBarController> bar;
+    std::vector<QString> dragged;
+    QByteArray draggedPng;
+    Qt::DropAction dropAction = Qt::CopyAction;
+};
+
+TEST(PreviewImages, ThumbnailIs18PointsHighWithRoundedCorners) {
+    const QImage thumb = previewThumbnail(capture({400, 200}, Qt::red), 2.0);
+    EXPECT_EQ(thumb.size(), QSize(72, 36));
+    EXPECT_EQ(thumb.devicePixelRatio(), 2.0);
+    EXPECT_EQ(qAlpha(thumb.pixel(0, 0)), 0) << "corner not rounded";
+    EXPECT_EQ(thumb.pixelColor(36, 18), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(thumb.pixel(36, 0)), 255);
+    EXPECT_EQ(PreviewWindow::sizeFor({400, 200}), QSize(200, 100));
+    EXPECT_EQ(PreviewWindow::sizeFor({300, 600}), QSize(100, 200));
+    EXPECT_EQ(PreviewWindow::sizeFor({50, 50}), QSize(200, 200));
+    const QImage drag = dragImage(capture({400, 200}, Qt::white), 1.0);
+    EXPECT_EQ(drag.size(), QSize(200, 100));
+    EXPECT_NEAR(qAlpha(drag.pixel(100, 50)), 204, 1) << "opacity 0.8";
+}
+
+TEST_F(PreviewTest, ANewPreviewReplacesTheImageAndRestartsItsTime) {
+    const QIcon normal = bar->statusItem()->icon();
+    bar->showPreview(capture({400, 200}, Qt::red), 20);
+    EXPECT_TRUE(bar->isInPreviewMode());
+    ASSERT_NE(bar->previewWindow(), nullptr);
+    EXPECT_TRUE(bar->previewWindow()->isVisible());
+    EXPECT_EQ(bar->previewWindow()->size(), QSize(200, 100));
+    EXPECT_NE(bar->statusItem()->icon().cacheKey(), normal.cacheKey());
+
+    clock.advance(10000);
+    bar->showPreview(capture({200, 400}, Qt::blue), 20);
+    EXPECT_EQ(bar->previewWindow()->size(), QSize(100, 200));
+    clock.advance(19999);
+    EXPECT_TRUE(bar->isInPreviewMode()) << "the second preview keeps its full 20 seconds";
+    clock.advance(1);
+    EXPECT_FALSE(bar->isInPreviewMode());
+    EXPECT_EQ(bar->previewWindow(), nullptr);
+    EXPECT_EQ(bar->statusItem()->icon().cacheKey(), StatusBarController::defaultIcon().cacheKey());
+}
+
+TEST_F(PreviewTest, AClickOpensTheMenuAndADragBeyondThreePointsOffersTheFile) {
+    bar->showPreview(capture({400, 200}, Qt::red), 20);
+    PreviewWindow* w = bar->previewWindow();
+    ASSERT_NE(w, nullptr);
+
+    // Three points is still a click: the menu, no drag.
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 50));
+    QMouseEvent move3(QEvent::MouseMove, QPointF(53, 50), w->mapToGlobal(QPointF(53, 50)),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &move3);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(53, 50));
+    EXPECT_TRUE(bar->menu()->isVisible());
+    EXPECT_TRUE(dragged.empty());
+    bar->menu()->hide();
+
+    // A right button does nothing.
+    QTest::mouseClick(w, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(bar->menu()->isVisible());
+
+    // Four points: a drag of the PNG file, and an accepted drop ends the preview at once.
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 50));
+    QMouseEvent move4(QEvent::MouseMove, QPointF(54, 50), w->mapToGlobal(QPointF(54, 50)),
+                      Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(w, &move4);
+    ASSERT_EQ(dragged.size(), 1u);
+    EXPECT_EQ(dragged[0], dir.filePath(QStringLiteral("drag/Screenshot 2026-12-08-090503.png")));
+    EXPECT_TRUE(draggedPng.startsWith("\x89PNG"));
+    EXPECT_FALSE(bar->isInPreviewMode());
+    EXPECT_TRUE(QFile::exists(dragged[0]));
+    clock.advance(1999);
+    EXPECT_TRUE(QFile::exists(dragged[0]));
+    clock.advance(1);
+    EXPECT_FALSE(QFile::exists(dragged[0])) << "deleted 2 s after the drag";
+}
+
+TEST_F(PreviewTest, ARefusedDropKeepsThePreviewUntilItsTime) {
+    dropAction = Qt::IgnoreAction;
+    bar->showPreview(capture({400, 200}, Qt::red), 20);
+    ASSERT_TRUE(bar->startFileDrag());
+    EXPECT_TRUE(bar->isInPreviewMode());
+    clock.advance(2000);
+    EXPECT_FALSE(QFile::exists(dragged[0]));
+    clock.advance(18000);
+    EXPECT_FALSE(bar->isInPreviewMode());
+}
+
+TEST_F(PreviewTest, AFileThatCannotBeWrittenStartsNoDrag) {
+    StatusBarController::Environment env;
+    env.scheduler = &clock;
+    env.dragFolder = [this] { return dir.filePath(QStringLiteral("missing/drag")); };
+    StatusBarController failing(
+        StatusActions{}, [](const QString&) { return std::optional<Shortcut>(); }, env);
+    QStringList lines;
+    setLineSink([&](const QString& l) { lines << l; });
+    failing.performDrag = [this](const QMimeData&) {
+        dragged.push_back(QStringLiteral("started"));
+        return Qt::CopyAction;
+    };
+    failing.showPreview(capture({40, 20}, Qt::red), 20);
+    EXPECT_FALSE(failing.startFileDrag());
+    setLineSink({});
+    EXPECT_TRUE(dragged.empty());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to write temp file: ")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(failing.isInPreviewMode());
+}
+
+} // namespace
