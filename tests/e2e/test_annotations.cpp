@@ -192,12 +192,13 @@ TEST_P(AnnotationTest, UndoneRectangleLeavesTheFrozenScreenAndRedoBringsItBack) 
     std::string previous;
     for (const char* redo : {"", "ctrl+shift+z"}) {
         SCOPED_TRACE(*redo ? redo : "undone");
-        // The last copy's toast has gone, so that the pointer reaches the overlay.
+        // The last copy's toast has gone, so that the pointer reaches the overlay (the
+        // capture preview stays its 20 s, in its corner).
         ASSERT_TRUE(waitUntil(
             [&] {
                 const auto windows = x().topLevels();
                 return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
-                    return w.viewable && w.wmClass == "karvo,Karvo";
+                    return w.viewable && w.wmClass == "karvo,Karvo" && w.name != "Karvo Preview";
                 });
             },
             10s, 20ms))
