@@ -105,7 +105,7 @@ TEST_P(LifecycleTest, ALoginOrCaptureStartOpensNoSettingsWindow) {
     // Started by `karvo capture`: the capture, and no window over it.
     auto capture = karvo().spawn({"capture"}, &error);
     ASSERT_TRUE(capture) << error;
-    ASSERT_EQ(waitForOverlays(1).size(), 1u) << describeWindows();
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
     EXPECT_FALSE(settingsShown(1s));
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(waitForNoOverlay());
