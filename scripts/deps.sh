@@ -14,7 +14,7 @@ runtime=(
 testing=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxcb-res0-dev libxcb-xtest0-dev
     xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool xclip x11-xserver-utils x11-utils
-    x11-apps dbus dbus-x11 openbox clang-format clang-tidy procps util-linux libpng-dev
+    x11-apps dbus dbus-x11 openbox trayer clang-format clang-tidy procps util-linux libpng-dev
     desktop-file-utils appstream lintian dpkg-dev file man-db zsh fish libglib2.0-bin
     libxcb-xtest0-dev libxcb-xfixes0-dev openssl fonts-dejavu-core
     sway swaybg wtype wl-clipboard grim pipewire

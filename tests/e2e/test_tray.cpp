@@ -131,6 +131,63 @@ TEST_P(TrayTest, QuitEndsTheInstanceCleanly) {
     EXPECT_FALSE(fileExists(karvo().socketPath()));
 }
 
+// No watcher on the bus: the icon goes into an XEmbed tray (trayer, a panel of the X era).
+TEST_P(TrayTest, WithoutAWatcherTheIconSitsInAnXEmbedTray) {
+    const std::string trayer = findProgram("trayer");
+    if (trayer.empty())
+        GTEST_SKIP() << "trayer is not installed (scripts/deps.sh --test)";
+    std::string error;
+    auto panel = Process::start({{trayer, "--edge", "bottom", "--align", "right", "--widthtype",
+                                  "request", "--heighttype", "pixel", "--height", "24"},
+                                 desktop().environment(),
+                                 {},
+                                 {desktop().dir() + "/trayer.err"},
+                                 -1},
+                                &error);
+    ASSERT_TRUE(panel) << error;
+    // The tray's selection has an owner once trayer is up.
+    xcb_connection_t* c = x().connection();
+    const xcb_atom_t selection = x().atom("_NET_SYSTEM_TRAY_S0");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* r =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+            const bool owned = r && r->owner != XCB_NONE;
+            std::free(r);
+            return owned;
+        },
+        10s))
+        << readFile(desktop().dir() + "/trayer.err");
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+
+    // Somewhere below the root, not a top-level: a window of ours embedded in the tray.
+    auto embedded = [&] {
+        std::vector<xcb_window_t> todo;
+        for (const WindowInfo& top : x().topLevels())
+            if (top.wmClass != "karvo,Karvo")
+                todo.push_back(top.id);
+        while (!todo.empty()) {
+            const xcb_window_t w = todo.back();
+            todo.pop_back();
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            if (!tree)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                const auto info = x().info(children[i]);
+                if (info && info->viewable && info->wmClass == "karvo,Karvo") {
+                    std::free(tree);
+                    return true;
+                }
+                todo.push_back(children[i]);
+            }
+            std::free(tree);
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(embedded, 10s)) << describeWindows() << karvo().instanceErr();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, TrayTest,
                          ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false}),
                          desktopName);
