@@ -38,6 +38,7 @@
 #include "text/EngineOCRService.h"
 #include "text/TesseractEngine.h"
 #include "update/QtUpdateDialogs.h"
+#include "update/UpdaterManager.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -231,7 +232,7 @@ bool Application::start(const std::string& socketPath, QString* error) {
         c.mode = mode;
         run(c);
     };
-    actions.checkForUpdates = [] {}; // the updater arrives with its own module
+    actions.checkForUpdates = [this] { updater_->checkForUpdates(); };
     actions.openPreferences = [this] { appState_->requestSettings(SettingsTab::general); };
     actions.openAbout = [this] { appState_->requestSettings(SettingsTab::about); };
     actions.quit = [this] { run(parseCommandLine({"quit"})); };
