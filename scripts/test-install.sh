@@ -198,8 +198,8 @@ p=$tmp/root/usr/local
 check_files "$p" share/zsh/site-functions
 grep -rlF "$tmp" "$p" && fail "installed files name the staging root"
 check_launchers "$p" /usr/local/bin/karvo
-grep -qx "Exec=/usr/local/bin/karvo" "$p/share/dbus-1/services/$id.service" ||
-    fail "the D-Bus service does not run /usr/local/bin/karvo"
+grep -qx "Exec=/usr/local/bin/karvo --autostart" "$p/share/dbus-1/services/$id.service" ||
+    fail "the D-Bus service does not run /usr/local/bin/karvo --autostart"
 check_binary "$p/bin/karvo"
 check_man "$p/share/man/man1/karvo.1.gz"
 check_completions "$p" share/zsh/site-functions
