@@ -199,11 +199,21 @@ void Application::restart() {
 
 Application::~Application() = default;
 
+void Application::requestSettingsWhenFree() {
+    // A capture keeps the keyboard and the screen: the window waits until it is over.
+    if (controller_->isCapturing()) {
+        systemScheduler().singleShot(100, this, [this] { requestSettingsWhenFree(); });
+        return;
+    }
+    appState_->setShouldOpenSettings(true);
+}
+
 void Application::launch(const Command& initial) {
     // The tray and the shortcuts are up once start() returns; the notification server is
     // asked now, the settings window a moment later.
     requestNotificationPermission(QDBusConnection::sessionBus());
-    scheduleLaunchSettingsRequest(initial, *appState_, systemScheduler(), this);
+    scheduleLaunchSettingsRequest(initial, systemScheduler(), this,
+                                  [this] { requestSettingsWhenFree(); });
     if (initial.kind != Command::Kind::reopen)
         run(initial);
 }
@@ -290,7 +300,7 @@ void Application::run(const Command& command) {
     case Command::Kind::reopen:
         // Reopening shows the settings on their current tab; a login start shows nothing.
         if (!command.autostart)
-            appState_->setShouldOpenSettings(true);
+            requestSettingsWhenFree();
         break;
     default:
         break;

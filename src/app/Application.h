@@ -40,6 +40,7 @@ public:
 private:
     // After an update: the new program takes over from this one.
     void restart();
+    void requestSettingsWhenFree();
 
     struct Services;
     // Declared first, so that the controller, which uses them, goes before them.

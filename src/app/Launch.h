@@ -4,6 +4,8 @@
 #include "app/CommandLine.h"
 #include "platform/Scheduler.h"
 
+#include <functional>
+
 namespace karvo {
 
 // A plain `karvo` shows the settings window shortly after launch; a capture or a login
@@ -11,7 +13,7 @@ namespace karvo {
 bool opensSettingsAtLaunch(const Command& initial);
 
 // The launch's settings request, 0.1 s after it (when the launch asks for one).
-void scheduleLaunchSettingsRequest(const Command& initial, AppState& state, Scheduler& scheduler,
-                                   QObject* context);
+void scheduleLaunchSettingsRequest(const Command& initial, Scheduler& scheduler, QObject* context,
+                                   std::function<void()> request);
 
 } // namespace karvo

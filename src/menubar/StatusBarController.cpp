@@ -90,7 +90,11 @@ void StatusBarController::showPreview(const QImage& image, int seconds) {
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     if (statusItem_)
         statusItem_->setIcon(QIcon(QPixmap::fromImage(previewThumbnail(image, dpr))));
-    if (!currentDragFile_) {
+    // The window goes where X11 lets us put it; a Wayland compositor would place it anywhere.
+    const QString platform = QGuiApplication::platformName();
+    const bool canPlaceWindow =
+        platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
+    if (!currentDragFile_ && canPlaceWindow) {
         // During a drag the window is the drag's source: it stays, showing the old image.
         preview_ = std::make_unique<PreviewWindow>(image);
         preview_->onClick = [this](QPoint at) {

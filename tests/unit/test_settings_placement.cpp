@@ -83,7 +83,8 @@ TEST(LaunchSettingsRequest, APlainLaunchAsksAfterATenthOfASecondOthersNever) {
         int requests = 0;
         QObject::connect(&state, &AppState::shouldOpenSettingsChanged,
                          [&](bool on) { requests += on; });
-        scheduleLaunchSettingsRequest(*c, state, clock, &context);
+        scheduleLaunchSettingsRequest(*c, clock, &context,
+                                      [&state] { state.setShouldOpenSettings(true); });
         clock.advance(99);
         EXPECT_EQ(requests, 0);
         clock.advance(1);
