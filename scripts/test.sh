@@ -4,6 +4,7 @@
 #   build    the build with warnings as errors, into build/ (or $KARVO_BUILD_DIR)
 #   suite    every test: unit, widget, e2e
 #   install  the ways a user installs Karvo (scripts/test-install.sh)
+#   tidy     clang-tidy with the checks of .clang-tidy over src, tests and bench: no findings
 #   sanitize a build with AddressSanitizer and UndefinedBehaviorSanitizer (<dir>-asan), every test
 #   debug    a debug build (<dir>-debug), Qt's assertions on: the unit and widget tests
 #   pinned   every test again on two cores of the first build, where timing faults show
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${KARVO_BUILD_DIR:-build}
 quick=false
-gates=7
+gates=8
 case "${1:-}" in
 "") ;;
 quick)
@@ -94,6 +95,8 @@ stage build env KARVO_BUILD_DIR="$dir" scripts/build.sh -DKARVO_WERROR=ON
 stage suite suite "$dir"
 stage install env KARVO_BUILD_DIR="$dir" scripts/test-install.sh
 $quick && exit 0
+# The first build's compile commands, moc output included.
+stage tidy env KARVO_TIDY_BUILD_DIR="$dir" scripts/tidy.sh
 stage sanitize sanitize
 stage debug debug
 stage pinned pinned

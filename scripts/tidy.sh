@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the checks of .clang-tidy over the project's own sources, as the build
 # compiles them, prints every finding once and their count per folder and per check. Exits 1
-# when there are findings. Not a gate of scripts/test.sh yet.
+# when there are findings. scripts/test.sh runs it as a gate.
 #   scripts/tidy.sh [folder...]    e.g. scripts/tidy.sh src/png; default: src tests bench
 # Its own build in build-tidy/ (or $KARVO_TIDY_BUILD_DIR), so that it can run beside the tests.
 set -euo pipefail

@@ -47,8 +47,10 @@ TEST(InstanceFolder, UsesThePrivateRuntimeFolderOrSaysWhyNotAndFallsBack) {
     const std::string root = tmp.path().toStdString();
     // Long enough that the socket name no longer fits a socket address.
     std::string longRuntime = makeDir(root + "/long", 0700);
-    while (longRuntime.size() < 100)
-        longRuntime = makeDir(longRuntime + "/nested-folder", 0700);
+    while (longRuntime.size() < 100) {
+        longRuntime += "/nested-folder";
+        longRuntime = makeDir(longRuntime, 0700);
+    }
 
     struct Row {
         const char* name;
