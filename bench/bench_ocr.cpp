@@ -227,8 +227,8 @@ struct Score {
     int images = 0;
     void add(const QStringList& ref, const QStringList& hyp, double s) {
         errors += editDistance(ref, hyp);
-        refWords += ref.size();
-        hypWords += hyp.size();
+        refWords += static_cast<double>(ref.size());
+        hypWords += static_cast<double>(hyp.size());
         std::map<QString, int> bag;
         for (const QString& w : ref)
             ++bag[w];
@@ -303,9 +303,10 @@ int main(int argc, char** argv) {
         }
         total.first.add(s.truth, oursWords, ours);
         total.second.add(s.truth, plainWords, theirs);
-        std::printf("%-32s karvo WER %.3f  plain WER %.3f\n", qPrintable(s.name),
-                    editDistance(s.truth, oursWords) / std::max<double>(1, s.truth.size()),
-                    editDistance(s.truth, plainWords) / std::max<double>(1, s.truth.size()));
+        std::printf(
+            "%-32s karvo WER %.3f  plain WER %.3f\n", qPrintable(s.name),
+            editDistance(s.truth, oursWords) / std::max(1.0, static_cast<double>(s.truth.size())),
+            editDistance(s.truth, plainWords) / std::max(1.0, static_cast<double>(s.truth.size())));
         std::fflush(stdout);
     }
     std::printf("\nall %d images\n", total.first.images);

@@ -32,7 +32,7 @@ QString recognitionLanguages(const QLocale& locale, const QStringList& installed
 }
 
 QString recognitionDataFolder() {
-    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
     if (!prefix.isEmpty())
         return prefix;
     // Debian 12 ships the data for Tesseract 5 under 5/, older releases under 4.00/.

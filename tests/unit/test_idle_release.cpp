@@ -87,7 +87,7 @@ int freeACropOnAWorkerAndTrim() {
     trimHeap();
     const long kept = residentAnonymousKb();
     std::fprintf(stderr, "held %ld kB, after the trim %ld kB\n", held, kept);
-    return held - kept > 20 * 1024 ? 0 : 1;
+    return held - kept > 20L * 1024 ? 0 : 1;
 }
 
 // In a process of its own: a thread of an earlier test would have left a heap to reuse.

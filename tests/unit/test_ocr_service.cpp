@@ -71,7 +71,8 @@ EngineLine wordLine(const QString& text, double y) {
     EngineLine l;
     l.text = text;
     for (qsizetype i = 0; i < text.size(); ++i)
-        l.unitBoxes.append(text[i] == u' ' ? QRectF() : QRectF(i / 50.0, y, 0.02, 0.1));
+        l.unitBoxes.append(text[i] == u' ' ? QRectF()
+                                           : QRectF(static_cast<double>(i) / 50.0, y, 0.02, 0.1));
     return l;
 }
 

@@ -37,7 +37,7 @@ class TextCommandTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString save(const QImage& image, const QString& name) {
-        const QString path = dir.filePath(name);
+        QString path = dir.filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
     }

@@ -16,7 +16,8 @@ EngineLine line(const QString& text, const QList<qsizetype>& unboxed = {}) {
     l.text = text;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool blank = text[i].isSpace() || unboxed.contains(i);
-        l.unitBoxes.append(blank ? QRectF() : QRectF(i / 100.0, 0.4, 0.01, 0.2));
+        l.unitBoxes.append(blank ? QRectF()
+                                 : QRectF(static_cast<double>(i) / 100.0, 0.4, 0.01, 0.2));
     }
     return l;
 }

@@ -213,7 +213,7 @@ bool SwayDesktop::outputsAsConfigured(std::string* why) {
         return false;
     for (const auto& o : config_.outputs) {
         bool found = false;
-        for (const QJsonValue& v : outputs) {
+        for (const auto& v : outputs) {
             const QJsonObject j = v.toObject();
             const QJsonObject rect = j.value(QStringLiteral("rect")).toObject();
             const QRect r(rect.value(QStringLiteral("x")).toInt(),
@@ -285,7 +285,7 @@ std::vector<SwayWindow> SwayDesktop::windows() {
                                  node.value(QStringLiteral("visible")).toBool()});
             }
             for (const char* key : {"nodes", "floating_nodes"})
-                for (const QJsonValue& child : node.value(QLatin1String(key)).toArray())
+                for (const auto& child : node.value(QLatin1String(key)).toArray())
                     walk(child.toObject(), here);
         };
     walk(QJsonDocument::fromJson(QByteArray::fromStdString(out)).object(), {});

@@ -22,7 +22,8 @@ struct Layout {
 
 class TextWindow final : public QWidget {
 public:
-    TextWindow(QStringList lines, Layout layout) : lines_(std::move(lines)), layout_(layout) {
+    TextWindow(QStringList lines, Layout layout)
+        : lines_(std::move(lines)), layout_(std::move(layout)) {
         setWindowFlags(Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint |
                        Qt::WindowStaysOnTopHint);
         const QFontMetrics m(layout_.font);
