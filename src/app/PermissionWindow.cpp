@@ -101,8 +101,10 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
     buttons->addStretch(1);
     stack->addLayout(buttons);
 
-    connect(cancel, &QPushButton::clicked, this, [onDismiss] { onDismiss(); });
-    connect(open, &QPushButton::clicked, this, [onOpenSettings] { onOpenSettings(); });
+    connect(cancel, &QPushButton::clicked, this,
+            [onDismiss = std::move(onDismiss)] { onDismiss(); });
+    connect(open, &QPushButton::clicked, this,
+            [onOpenSettings = std::move(onOpenSettings)] { onOpenSettings(); });
     cancel_ = cancel;
     open_ = open;
 }

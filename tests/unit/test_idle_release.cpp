@@ -66,7 +66,7 @@ long residentAnonymousKb() {
 // A crop made on a worker after an earlier frame was freed (which raises the C library's
 // threshold, so the crop comes from a heap, not a mapping of its own): 0 when the idle trim
 // gives it back to the system.
-int freeACropOnAWorkerAndTrim() {
+[[maybe_unused]] int freeACropOnAWorkerAndTrim() {
     keepTheHeapTrimmable();
     constexpr std::size_t frame = 30u << 20;
     constexpr std::size_t crop = 27u << 20;

@@ -9,7 +9,7 @@
 
 namespace karvo {
 
-void requestNotificationPermission(QDBusConnection bus) {
+void requestNotificationPermission(const QDBusConnection& bus) {
     if (!bus.isConnected()) {
         printLine(QStringLiteral("Notification permission error: ") + bus.lastError().message());
         return;

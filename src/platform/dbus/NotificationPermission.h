@@ -6,6 +6,6 @@ namespace karvo {
 
 // Asks the desktop's notification server whether it is there (its capabilities); when none
 // answers, says so on the diagnostic log and goes on. Nothing waits for the answer.
-void requestNotificationPermission(QDBusConnection bus);
+void requestNotificationPermission(const QDBusConnection& bus);
 
 } // namespace karvo

@@ -93,6 +93,7 @@ std::unique_ptr<Process> Process::start(Options options, std::string* error) {
         envStrings.push_back(std::move(entry));
     }
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (auto& e : envStrings)
         envp.push_back(e.data());
     envp.push_back(nullptr);
