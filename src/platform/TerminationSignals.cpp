@@ -33,6 +33,9 @@ void setHandler(void (*handler)(int)) {
 
 TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
+    // A write to a peer that has gone (the X server at logout, a client of the instance
+    // socket) must fail with EPIPE, not kill the instance.
+    ::signal(SIGPIPE, SIG_IGN);
     if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     writeEnd = pipe_[1];

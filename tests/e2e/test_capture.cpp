@@ -253,7 +253,9 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
             },
             5s))
             << "nothing reported the selection";
-        EXPECT_EQ(out.substr(0, out.find('\n')), drag.expected);
+        // Other lines (the notification server's absence) may come before it.
+        const std::size_t at = out.find("Selection complete");
+        EXPECT_EQ(out.substr(at, out.find('\n', at) - at), drag.expected);
 
         ASSERT_TRUE(pressKey("Escape"));
         EXPECT_TRUE(waitForNoOverlay());
