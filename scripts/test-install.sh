@@ -51,7 +51,8 @@ check_files() { # <prefix> <zsh completion folder>
     done
 }
 
-# desktop-file-validate before 0.27 knows the desktop entry format up to 1.4, which lacks
+# desktop-file-validate before 0.27 knows the desktop entry format up to 1.4 (its --help names
+# the version of that format it follows), which lacks
 # SingleMainWindow (1.5): that one complaint of an older validator is not ours.
 validate_desktop() { # <file>
     local out
