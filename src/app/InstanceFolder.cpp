@@ -1,11 +1,11 @@
 #include "app/InstanceFolder.h"
 
-#include <cerrno>
+#include "platform/PrivateFolder.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -62,34 +62,31 @@ std::string checkPrivateFolder(const std::string& path, bool create) {
         return "is too long for a socket address (" +
                std::to_string(instanceSocketPath(path).size()) + " bytes with the socket name, " +
                std::to_string(room) + " at most)";
-    if (create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return std::string("cannot be created: ") + std::strerror(errno);
-    // Opened without following a link, then judged by what was opened.
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT)
-            return "does not exist";
-        if (err == ELOOP)
-            return "is a symbolic link";
-        if (err == ENOTDIR) {
-            struct stat st {};
-            if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-                return "is a symbolic link";
-            return "is not a folder";
-        }
-        return std::string("cannot be opened: ") + std::strerror(err);
+    using Problem = FolderCheck::Problem;
+    const FolderCheck check = verifyPrivateFolder(path.c_str(), create, LooseMode::refuse);
+    switch (check.problem) {
+    case Problem::none:
+        return {};
+    case Problem::cannotCreate:
+        return std::string("cannot be created: ") + std::strerror(check.error);
+    case Problem::missing:
+        return "does not exist";
+    case Problem::symbolicLink:
+        return "is a symbolic link";
+    case Problem::notFolder:
+        return "is not a folder";
+    case Problem::cannotOpen:
+        return std::string("cannot be opened: ") + std::strerror(check.error);
+    case Problem::cannotRead:
+        return std::string("cannot be read: ") + std::strerror(check.error);
+    case Problem::openToOthers:
+        return "is open to other users (mode " + octal(check.mode) + ")";
+    case Problem::otherOwner:
+        return "belongs to uid " + std::to_string(check.owner);
+    case Problem::cannotRepair: // never asked for
+        break;
     }
-    struct stat st {};
-    const int rc = fstat(fd, &st);
-    close(fd);
-    if (rc != 0)
-        return std::string("cannot be read: ") + std::strerror(errno);
-    if ((st.st_mode & 077) != 0)
-        return "is open to other users (mode " + octal(st.st_mode) + ")";
-    if (st.st_uid != geteuid())
-        return "belongs to uid " + std::to_string(st.st_uid);
-    return {};
+    return std::string("cannot be made private: ") + std::strerror(check.error);
 }
 
 InstanceFolder resolveInstanceFolder(const FolderEnvironment& e) {

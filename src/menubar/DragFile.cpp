@@ -1,12 +1,13 @@
 #include "menubar/DragFile.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace karvo {
@@ -24,30 +25,27 @@ QString dragFileName(const QDateTime& when) {
 }
 
 bool ensurePrivateFolder(const QString& path, QString* error) {
-    const QByteArray p = QFile::encodeName(path);
-    if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = path + QStringLiteral(": ") + why(errno);
-        return false;
+    using Problem = FolderCheck::Problem;
+    const FolderCheck check =
+        verifyPrivateFolder(QFile::encodeName(path).constData(), true, LooseMode::repair);
+    switch (check.problem) {
+    case Problem::none:
+        return true;
+    case Problem::symbolicLink:
+    case Problem::notFolder:
+        *error = path + QStringLiteral(": not a folder of ours");
+        break;
+    case Problem::otherOwner:
+        *error = path + QStringLiteral(": belongs to another user");
+        break;
+    case Problem::missing: // made just now, gone again
+        *error = path + QStringLiteral(": ") + why(ENOENT);
+        break;
+    default:
+        *error = path + QStringLiteral(": ") + why(check.error);
+        break;
     }
-    // Checked through the opened folder itself, so a link swapped in between is no way round.
-    const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = path + QStringLiteral(": ") +
-                 (errno == ELOOP || errno == ENOTDIR ? QStringLiteral("not a folder of ours")
-                                                     : why(errno));
-        return false;
-    }
-    struct stat st {};
-    const bool statted = ::fstat(fd, &st) == 0;
-    const int statErr = errno;
-    bool ok = statted && st.st_uid == ::geteuid();
-    if (ok && (st.st_mode & 077) != 0)
-        ok = ::fchmod(fd, 0700) == 0; // ours, but opened up: close it again
-    ::close(fd);
-    if (!ok)
-        *error = path + QStringLiteral(": ") +
-                 (statted ? QStringLiteral("belongs to another user") : why(statErr));
-    return ok;
+    return false;
 }
 
 std::optional<QString> privateDragFolder(QString* error) {
