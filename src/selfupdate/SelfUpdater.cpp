@@ -1,18 +1,17 @@
 #include "selfupdate/SelfUpdater.h"
 
 #include "core/Log.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Scheduler.h"
 #include "selfupdate/ArchiveInstall.h"
 #include "update/UpdateDialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QVersionNumber>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace karvo::update {
 namespace {
@@ -245,12 +244,8 @@ void SelfUpdater::feedArrived() {
 
 bool SelfUpdater::makeDownloadFolder(QString* error) const {
     const QString dir = config_.downloadFolder;
-    const QByteArray native = QFile::encodeName(dir);
-    QDir().mkpath(dir);
-    ::chmod(native.constData(), 0700);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0) {
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    if (!verifyPrivateFolder(QFile::encodeName(dir).constData(), true, LooseMode::repair).ok()) {
         *error =
             QStringLiteral("The download folder %1 is not a private folder of this user.").arg(dir);
         return false;

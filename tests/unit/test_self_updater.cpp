@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace karvo::update {
 namespace {
@@ -382,6 +383,23 @@ TEST_F(SelfUpdaterTest, RefusesEveryBadUpdate) {
         EXPECT_TRUE(snapshot(root.filePath(QStringLiteral("cache/updates"))).isEmpty());
         EXPECT_TRUE(u->canCheckForUpdates());
     }
+}
+
+TEST_F(SelfUpdaterTest, ALinkAtTheDownloadFolderIsRefusedAndItsTargetLeftAsItWas) {
+    const QString target = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0755), 0);
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("cache"))));
+    ASSERT_TRUE(QFile::link(target, root.filePath(QStringLiteral("cache/updates"))));
+    auto u = makeUpdater(config());
+    const QString outcome = checkOnce(*u);
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("refused: The download folder")))
+        << outcome.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "the mode was changed through the link";
+    EXPECT_TRUE(QDir(target).isEmpty());
+    expectNothingInstalled();
 }
 
 TEST_F(SelfUpdaterTest, ServerGoingAwayMidDownloadInstallsNothing) {
