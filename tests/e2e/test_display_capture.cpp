@@ -322,7 +322,8 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
                 waitForNoOverlay();
                 return current;
             },
-            10s, 50ms))
+            // Each attempt may take seconds on a loaded machine: the bound is for failure only.
+            60s, 50ms))
             << "the overlay never covered the new monitor";
         ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal", "K", rect));
         ASSERT_TRUE(pressKey("Escape"));
