@@ -1,6 +1,9 @@
-// Opening the settings window: from construction to the first paint of its General tab, and
-// what the process keeps once the window is closed again.
+// Opening the settings window as the program does (a request to the settings scene): to the
+// first paint of its General tab, and what the process keeps once the window is closed again.
 //   bench_settings_window            (offscreen unless DISPLAY names an X server)
+#include "app/AppState.h"
+#include "app/SettingsScene.h"
+#include "app/SettingsWindow.h"
 #include "platform/Scheduler.h"
 #include "preferences/Preferences.h"
 #include "settings/FolderChooser.h"
@@ -14,9 +17,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -62,35 +63,47 @@ struct Fixture {
     XdgAutostart autostart{dir.path()};
     QtFolderChooser chooser;
     NoShortcuts shortcuts;
+    AppState state;
+    int gone = 0;
+    // The program's scene: its window is made per request and destroyed on close, and what
+    // it alone held is handed back after.
+    SettingsScene scene{state, systemScheduler(), desktop(),
+                        [this](QWidget* general, QWidget* shortcutsPage, QWidget* about) {
+                            SettingsTabsServices s;
+                            s.general = {&prefs, &updater, &autostart, &chooser, [](bool) {}};
+                            s.shortcuts = &shortcuts;
+                            s.about = karvoAboutInfo();
+                            s.openUrl = [](const QUrl&) {};
+                            installSettingsTabs(general, shortcutsPage, about, std::move(s));
+                        }};
 
-    // One open, to the first paint of the General tab, and its close. Milliseconds.
+    SettingsScene::Desktop desktop() {
+        SettingsScene::Desktop d = SettingsScene::qtDesktop({});
+        d.windowGone = [this, release = d.windowGone] {
+            release();
+            ++gone;
+        };
+        return d;
+    }
+
+    // One request, to the first paint of the General tab, and the window's close until what
+    // it held is handed back. Milliseconds to the paint.
     double openOnce() {
         QElapsedTimer timer;
         timer.start();
-        auto* window = new QWidget;
-        auto* tabs = new QTabWidget(window);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(tabs);
-        QWidget* pages[3];
-        for (int i = 0; i < 3; ++i)
-            tabs->addTab(pages[i] = new QWidget(tabs), QStringLiteral("Tab"));
-        tabs->setFixedSize(450, 260);
-        SettingsTabsServices s;
-        s.general = {&prefs, &updater, &autostart, &chooser, [](bool) {}};
-        s.shortcuts = &shortcuts;
-        s.about = karvoAboutInfo();
-        s.openUrl = [](const QUrl&) {};
-        installSettingsTabs(pages[0], pages[1], pages[2], std::move(s));
+        state.requestSettings(SettingsTab::general);
+        SettingsWindow* window = scene.window();
         PaintWatch watch;
-        pages[0]->findChild<QWidget*>()->installEventFilter(&watch);
-        window->show();
+        window->page(SettingsTab::general)->findChild<QWidget*>()->installEventFilter(&watch);
         while (!watch.painted)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        delete window;
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int goneBefore = gone;
+        window->close();
+        while (gone == goneBefore) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         return ms;
     }
 };
@@ -115,14 +128,13 @@ int main(int argc, char** argv) {
     fixture = &f;
     // The memory figure: the first open (cold: fonts, style, SVG renderer) and the process
     // after closing it, then after 20 more open/close cycles.
+    // after closing it, then after 20 more open/close cycles. The scene trims the heap itself.
     malloc_trim(0);
     const double before = rss();
     const double cold = f.openOnce();
-    malloc_trim(0);
     const double afterFirst = rss();
     for (int i = 0; i < 20; ++i)
         f.openOnce();
-    malloc_trim(0);
     const double afterMany = rss();
     std::printf("first open to first paint (cold): %.1f ms\n", cold);
     std::printf("RSS before %.1f MB, after the first close %+.2f MB, after 21 closes %+.2f MB\n",

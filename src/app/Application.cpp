@@ -33,6 +33,10 @@
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11WindowActivation.h"
+#include "preferences/Preferences.h"
+#include "settings/FolderChooser.h"
+#include "settings/LoginItem.h"
+#include "settings/SettingsTabs.h"
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/ShortcutNames.h"
 #include "text/EngineOCRService.h"
@@ -42,6 +46,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -137,6 +142,10 @@ struct Application::Services {
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
     update::QtUpdateDialogs updateDialogs;
+    // What the settings window's tabs change.
+    Preferences preferences;
+    XdgAutostart autostart;
+    QtFolderChooser folderChooser;
     // A minute after the last frame was let go: the segments no monitor needs, the sound
     // player (its audio libraries are mapped only while it lives), and the heap.
     IdleRelease idle{systemScheduler(), 60000, [this] {
@@ -183,7 +192,30 @@ Application::Application() : services_(std::make_unique<Services>()) {
     settings_ = std::make_unique<SettingsScene>(
         *appState_, systemScheduler(), SettingsScene::qtDesktop([this](QWidget* w) {
             services_->activation.activate(static_cast<std::uint32_t>(w->winId()));
-        }));
+        }),
+        [this](QWidget* general, QWidget* shortcuts, QWidget* about) {
+            installSettingsTabs(general, shortcuts, about, settingsTabsServices());
+        });
+}
+
+SettingsTabsServices Application::settingsTabsServices() {
+    Services& s = *services_;
+    SettingsTabsServices tabs;
+    tabs.general.preferences = &s.preferences;
+    tabs.general.updater = updater_.get();
+    tabs.general.loginItem = &s.autostart;
+    tabs.general.folderChooser = &s.folderChooser;
+    tabs.general.showInMenuBar = [this](bool on) {
+        if (!statusBar_)
+            return;
+        if (on && !statusBar_->statusItem())
+            statusBar_->setupStatusItem();
+        statusBar_->setVisible(on);
+    };
+    tabs.shortcuts = &s.shortcuts;
+    tabs.about = karvoAboutInfo();
+    tabs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return tabs;
 }
 
 void Application::restart() {

@@ -18,6 +18,7 @@ class AppState;
 class SettingsScene;
 class StatusBarController;
 class PermissionWindowController;
+struct SettingsTabsServices;
 
 // The resident instance: owns the capture controller and answers forwarded requests.
 class Application final : public QObject {
@@ -41,6 +42,8 @@ private:
     // After an update: the new program takes over from this one.
     void restart();
     void requestSettingsWhenFree();
+    // What a new settings window's tabs work on.
+    SettingsTabsServices settingsTabsServices();
 
     struct Services;
     // Declared first, so that the controller, which uses them, goes before them.

@@ -1,23 +1,28 @@
 #include "app/SettingsScene.h"
 
-#include "app/SettingsWindow.h"
+#include "platform/IdleRelease.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QScreen>
 
 namespace karvo {
 
 SettingsScene::SettingsScene(AppState& state, Scheduler& scheduler, Desktop desktop,
-                             QObject* parent)
-    : QObject(parent), state_(state), scheduler_(scheduler), desktop_(std::move(desktop)) {
+                             SettingsContent content, QObject* parent)
+    : QObject(parent), state_(state), scheduler_(scheduler), desktop_(std::move(desktop)),
+      content_(std::move(content)) {
     connect(&state_, &AppState::shouldOpenSettingsChanged, this, [this](bool on) {
         if (on)
             openSettingsWindow();
     });
 }
 
-SettingsScene::~SettingsScene() = default;
+SettingsScene::~SettingsScene() {
+    delete window_.data();
+    delete closing_.data(); // closed, and the event loop ended before it was deleted
+}
 
 SettingsScene::Desktop SettingsScene::qtDesktop(std::function<void(QWidget*)> activate) {
     Desktop d;
@@ -34,15 +39,39 @@ SettingsScene::Desktop SettingsScene::qtDesktop(std::function<void(QWidget*)> ac
     };
     d.pointer = [] { return QCursor::pos(); };
     d.activate = std::move(activate);
+    d.windowGone = [] {
+        // The style's pixmaps of buttons and tabs; the next window paints them again.
+        QPixmapCache::clear();
+        trimHeap();
+    };
     return d;
 }
 
 void SettingsScene::openSettingsWindow() {
-    if (!window_)
-        window_ = std::make_unique<SettingsWindow>(state_);
+    if (!window_) {
+        window_ = new SettingsWindow(state_, content_);
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window_, &SettingsWindow::closed, this, &SettingsScene::windowClosed);
+        if (lastPosition_)
+            window_->move(*lastPosition_);
+    }
     window_->show();
     // Placed once it exists on screen and has its size.
     scheduler_.singleShot(0, this, [this] { placeSettingsWindow(); });
+}
+
+void SettingsScene::windowClosed() {
+    if (placed_)
+        lastPosition_ = window_->pos();
+    // Deleted on the next turn of the event loop (WA_DeleteOnClose); what it held goes after.
+    connect(window_, &QObject::destroyed, this, [this] {
+        scheduler_.singleShot(0, this, [this] {
+            if (!window_ && desktop_.windowGone)
+                desktop_.windowGone();
+        });
+    });
+    closing_ = window_;
+    window_ = nullptr;
 }
 
 void SettingsScene::placeSettingsWindow() {
@@ -55,7 +84,7 @@ void SettingsScene::placeSettingsWindow() {
         window_->raise();
         window_->activateWindow();
         if (desktop_.activate)
-            desktop_.activate(window_.get());
+            desktop_.activate(window_.data());
     }
     state_.setShouldOpenSettings(false);
 }

@@ -1,5 +1,7 @@
 #include "app/SettingsWindow.h"
 
+#include <QCloseEvent>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,21 +25,30 @@ QString SettingsWindow::tabLabel(SettingsTab tab) {
     return {};
 }
 
-SettingsWindow::SettingsWindow(AppState& state, QWidget* parent)
+SettingsWindow::SettingsWindow(AppState& state, const SettingsContent& content, QWidget* parent)
     : QWidget(parent), state_(state), tabs_(new QTabWidget(this)) {
     setObjectName(QStringLiteral("settings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(tabs_);
-    for (SettingsTab tab : allTabs)
-        tabs_->addTab(new QWidget(tabs_), tabLabel(tab));
+    for (SettingsTab tab : allTabs) {
+        auto* page = new QWidget(tabs_);
+        page->setObjectName(tabLabel(tab));
+        tabs_->addTab(page, tabLabel(tab));
+    }
     tabs_->setFixedSize(450, 260);
+    if (content)
+        content(page(SettingsTab::general), page(SettingsTab::shortcuts), page(SettingsTab::about));
     showTab(state_.selectedSettingsTab());
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < 3)
             state_.setSelectedSettingsTab(allTabs[index]);
     });
     connect(&state_, &AppState::selectedSettingsTabChanged, this, &SettingsWindow::showTab);
+    // A shortcut recorder takes this combination as a key to record while it records.
+    auto* closeKey = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 QWidget* SettingsWindow::page(SettingsTab tab) const {
@@ -47,6 +58,12 @@ QWidget* SettingsWindow::page(SettingsTab tab) const {
 void SettingsWindow::showTab(SettingsTab tab) {
     tabs_->setCurrentIndex(static_cast<int>(tab));
     setWindowTitle(tabLabel(tab));
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
 }
 
 } // namespace karvo

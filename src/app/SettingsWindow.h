@@ -4,21 +4,33 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QTabWidget;
 
 namespace karvo {
 
+// Fills a new window's pages with the tabs' content.
+using SettingsContent = std::function<void(QWidget* general, QWidget* shortcuts, QWidget* about)>;
+
 // The settings window: one tab per SettingsTab, bound both ways to AppState's selected tab;
-// the title is the selected tab's label. Its tabs' content comes with the settings pages.
+// the title is the selected tab's label. Ctrl+W closes it, as the close button does.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsWindow(AppState& state, QWidget* parent = nullptr);
+    explicit SettingsWindow(AppState& state, const SettingsContent& content = {},
+                            QWidget* parent = nullptr);
 
     static QString tabLabel(SettingsTab tab);
     QTabWidget* tabs() const { return tabs_; }
-    // The page of a tab, for the settings pages to fill.
     QWidget* page(SettingsTab tab) const;
+
+Q_SIGNALS:
+    // The user closed it (button, window manager or Ctrl+W).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void showTab(SettingsTab tab);

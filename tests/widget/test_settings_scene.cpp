@@ -4,7 +4,10 @@
 #include "app/SettingsWindow.h"
 #include "support/ManualScheduler.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -83,12 +86,63 @@ TEST_F(SettingsSceneTest, AboutSwitchesTheTabAndReopenKeepsIt) {
     w->close();
     state.setShouldOpenSettings(true);
     clock.advance(0);
+    w = scene->window();
+    ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->tabs()->currentIndex(), 1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Shortcuts"));
 
     state.requestSettings(SettingsTab::general);
     clock.advance(0);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
+}
+
+// A closed window is destroyed with its content, and the memory handed back once it is gone;
+// the next request makes a new one, filled again, where the last one stood.
+TEST(SettingsSceneLifetimeTest, ClosingDestroysTheWindowAndReopeningMakesItWhereItWas) {
+    AppState state;
+    test::ManualScheduler clock;
+    int gone = 0;
+    int filled = 0;
+    SettingsScene::Desktop d;
+    d.screens = [] {
+        return QList<PlacementScreen>{{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080)}};
+    };
+    d.pointer = [] { return QPoint(100, 100); };
+    d.windowGone = [&gone] { ++gone; };
+    SettingsScene scene(state, clock, std::move(d),
+                        [&filled](QWidget* general, QWidget* shortcuts, QWidget* about) {
+                            ++filled;
+                            for (QWidget* page : {general, shortcuts, about})
+                                new QLabel(page->objectName(), page);
+                        });
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    QPointer<SettingsWindow> first = scene.window();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(filled, 1);
+    EXPECT_EQ(first->page(SettingsTab::about)->findChild<QLabel*>()->text(),
+              QStringLiteral("About"));
+    first->move(300, 200);
+    const QPoint moved = first->pos();
+
+    // Ctrl+W closes it like the close button.
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(first, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(scene.window(), nullptr);
+    QTRY_VERIFY(first.isNull());
+    EXPECT_EQ(gone, 0) << "handed back only once the window is gone";
+    clock.advance(0);
+    EXPECT_EQ(gone, 1);
+
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    ASSERT_NE(scene.window(), nullptr);
+    EXPECT_TRUE(scene.window()->isVisible());
+    EXPECT_EQ(filled, 2);
+    EXPECT_EQ(scene.window()->pos(), moved) << "on the pointer's screen already: not moved";
+    EXPECT_FALSE(state.shouldOpenSettings());
 }
 
 } // namespace
