@@ -5,6 +5,7 @@
 #include "app/HotkeyManager.h"
 #include "app/Launch.h"
 #include "app/PermissionWindow.h"
+#include "app/Restart.h"
 #include "app/SettingsScene.h"
 #include "app/SettingsWindow.h"
 #include "app/SingleInstance.h"
@@ -49,7 +50,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -219,14 +219,22 @@ SettingsTabsServices Application::settingsTabsServices() {
 }
 
 void Application::restart() {
-    // The next instance must find nobody listening, or it would hand its start to us; it
-    // waits for our lock, which goes with this process.
-    delete server_;
-    server_ = nullptr;
+    Handover h;
     // This program's file may be the replaced one by now: start the one at its path.
-    QProcess::startDetached(QCoreApplication::applicationDirPath() + QStringLiteral("/karvo"),
-                            {QStringLiteral("--autostart")}); // no settings window after it
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    h.program = QCoreApplication::applicationDirPath() + QStringLiteral("/karvo");
+    h.stopListening = [this] {
+        delete server_;
+        server_ = nullptr;
+    };
+    h.listenAgain = [this] {
+        server_ = new InstanceServer(
+            socketPath_, [this](const std::string& line) { return handleRequest(line); }, this);
+        std::string why;
+        if (!server_->listen(&why))
+            printLine(QStringLiteral("Cannot listen for requests: ") + QString::fromStdString(why));
+    };
+    h.quit = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    handOverToSuccessor(h);
 }
 
 Application::~Application() = default;
@@ -251,6 +259,7 @@ void Application::launch(const Command& initial) {
 }
 
 bool Application::start(const std::string& socketPath, QString* error) {
+    socketPath_ = socketPath;
     server_ = new InstanceServer(
         socketPath, [this](const std::string& line) { return handleRequest(line); }, this);
     std::string why;

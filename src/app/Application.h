@@ -56,6 +56,7 @@ private:
     std::unique_ptr<AppState> appState_;
     std::unique_ptr<SettingsScene> settings_;
     InstanceServer* server_ = nullptr;
+    std::string socketPath_;
 };
 
 } // namespace karvo
