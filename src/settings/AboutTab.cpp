@@ -17,7 +17,7 @@ AboutTab::AboutTab(AboutInfo info, OpenUrl openUrl, QWidget* parent)
     : QWidget(parent), info_(std::move(info)), openUrl_(std::move(openUrl)) {
     icon_ = new QLabel(this);
     icon_->setFixedSize(80, 80);
-    icon_->setPixmap(info_.icon.pixmap(QSize(80, 80)));
+    icon_->setPixmap(info_.icon.pixmap(QSize(80, 80), devicePixelRatioF()));
     icon_->setScaledContents(true);
 
     name_ = new QLabel(info_.name, this);
@@ -32,10 +32,13 @@ AboutTab::AboutTab(AboutInfo info, OpenUrl openUrl, QWidget* parent)
 
     website_ = new QPushButton(QStringLiteral("Website"), this);
 
+    // The name and the version line stay together, centred beside the icon.
     auto* text = new QVBoxLayout;
     text->setSpacing(6);
+    text->addStretch(1);
     text->addWidget(name_);
     text->addWidget(version_);
+    text->addStretch(1);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(icon_, 0, Qt::AlignVCenter);

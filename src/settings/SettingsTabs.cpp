@@ -2,7 +2,6 @@
 
 #include "settings/ShortcutsTab.h"
 
-#include <QApplication>
 #include <QVBoxLayout>
 
 namespace karvo {
@@ -21,7 +20,8 @@ AboutInfo karvoAboutInfo() {
     info.name = QStringLiteral("Karvo");
     info.version = QStringLiteral(KARVO_VERSION);
     info.build = QStringLiteral(KARVO_BUILD_NUMBER);
-    info.icon = QIcon::fromTheme(QStringLiteral(KARVO_APP_ID), QApplication::windowIcon());
+    // Our own artwork, built in: the same as the installed one, without an icon-theme lookup.
+    info.icon = QIcon(QStringLiteral(":/karvo/app/" KARVO_APP_ID ".svg"));
     info.website = QUrl(QStringLiteral(KARVO_HOMEPAGE), QUrl::StrictMode);
     return info;
 }

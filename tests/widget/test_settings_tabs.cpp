@@ -5,6 +5,7 @@
 #include "settings/FolderChooser.h"
 #include "settings/GeneralTab.h"
 #include "settings/LoginItem.h"
+#include "settings/SettingsTabs.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutsTab.h"
 #include "settings/ToggleSwitch.h"
@@ -236,6 +237,22 @@ TEST(AboutTabTest, VersionLineWithAndWithoutABuildNumber) {
                     [&opened](const QUrl& u) { opened.push_back(u); });
     QTest::mouseClick(broken.websiteButton(), Qt::LeftButton);
     EXPECT_EQ(opened.size(), 1u);
+}
+
+// The build's own About: its icon comes from the program itself, so that the tab shows it on a
+// desktop where Karvo's icon is not installed (a blank square before).
+TEST(AboutTabTest, TheBuildsIconIsDrawnWithoutAnInstalledTheme) {
+    const AboutInfo info = karvoAboutInfo();
+    EXPECT_EQ(info.name, QStringLiteral("Karvo"));
+    EXPECT_EQ(info.version, QStringLiteral(KARVO_VERSION));
+    AboutTab tab(info, {});
+    const QImage icon = tab.iconLabel()->pixmap().toImage();
+    ASSERT_FALSE(icon.isNull());
+    int opaque = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            opaque += qAlpha(icon.pixel(x, y)) > 128;
+    EXPECT_GT(opaque, icon.width() * icon.height() / 4) << "the icon is (almost) empty";
 }
 
 // The shortcut library as the recorder sees it; combinations in `takenKeys` belong to
