@@ -1,0 +1,224 @@
+// The settings window on real X servers: opened by a second `karvo`, driven with real keys
+// (xdotool), its shortcut recorders taking combinations that work at once, and a picture of
+// each tab kept in the build tree (KARVO_E2E_SETTINGS_SHOT_DIR) for a person to look at.
+#include "harness/DesktopTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <cstdlib>
+
+namespace karvo::e2e {
+namespace {
+
+struct Found {
+    xcb_window_t id = 0;
+    std::string title;
+};
+
+class SettingsTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        karvo().setVariable("KARVO_TRACE", "1");
+    }
+
+    // The settings window, managed or not, whichever tab it shows.
+    std::optional<Found> settingsWindow() {
+        const auto isSettings = [](const std::string& name) {
+            return name == "General" || name == "Shortcuts" || name == "About";
+        };
+        for (const WindowInfo& top : x().topLevels()) {
+            if (!top.viewable)
+                continue;
+            if (isSettings(top.name))
+                return Found{top.id, top.name};
+            xcb_connection_t* c = x().connection();
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
+            if (!tree)
+                continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            std::optional<Found> found;
+            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+                const std::string name = x().stringProperty(children[i], "WM_NAME");
+                if (isSettings(name))
+                    found = Found{children[i], name};
+            }
+            std::free(tree);
+            if (found)
+                return found;
+        }
+        return std::nullopt;
+    }
+
+    // Opens the settings with a second `karvo` and waits until the window has the focus.
+    xcb_window_t openSettings() {
+        const RunResult reopen = karvo().run({});
+        EXPECT_EQ(reopen.exitCode, 0) << reopen.err;
+        std::optional<Found> w;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                w = settingsWindow();
+                return w && hasFocus(w->id);
+            },
+            30s))
+            << describeWindows();
+        return w ? w->id : 0;
+    }
+
+    bool showsTab(const std::string& title) {
+        return waitUntil(
+            [&] {
+                const std::optional<Found> w = settingsWindow();
+                return w && w->title == title;
+            },
+            30s);
+    }
+
+    // The window's pixels once two grabs in a row agree (the switch and focus animations
+    // over), written as a PNG for a person to look at.
+    void saveShot(xcb_window_t window, const char* name) {
+        QImage last;
+        QImage settled;
+        waitUntil(
+            [&] {
+                const std::optional<QRect> r = x().rootGeometry(window);
+                if (!r)
+                    return false;
+                QImage now = x().grab(*r);
+                if (!now.isNull() && now == last)
+                    settled = now;
+                last = std::move(now);
+                return !settled.isNull();
+            },
+            30s, 100ms);
+        ASSERT_FALSE(settled.isNull()) << "the window never stood still";
+        const QDir dir(QStringLiteral(KARVO_E2E_SETTINGS_SHOT_DIR));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+        const QString path = dir.filePath(QString::fromStdString(GetParam().label()) +
+                                          QLatin1Char('-') + QLatin1String(name));
+        ASSERT_TRUE(settled.save(path + QStringLiteral(".part"), "PNG"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".part"), path));
+    }
+
+    // The stored JSON of a shortcut, empty when none is stored.
+    std::string stored(const char* name) {
+        const QSettings s(
+            QString::fromStdString(desktop().home() + "/.config/app.karvo.Karvo.conf"),
+            QSettings::IniFormat);
+        return s.value(QStringLiteral("GlobalShortcuts_") + QLatin1String(name))
+            .toString()
+            .toStdString();
+    }
+
+    int traced(const std::string& line) {
+        const std::string err = karvo().instanceErr();
+        int n = 0;
+        for (size_t at = 0; (at = err.find("karvo-trace: " + line, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    }
+    bool waitTraced(const std::string& line, int count = 1) {
+        return waitUntil([&] { return traced(line) >= count; }, 30s, 10ms);
+    }
+
+    // A recorder records while it holds the keyboard.
+    bool recording() {
+        return waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 30s);
+    }
+    bool notRecording() {
+        return waitUntil([&] { return !x().keyboardGrabbedElsewhere(); }, 30s);
+    }
+};
+
+TEST_P(SettingsTest, ARecordedCombinationStartsACaptureAtOnceAndEscapeCancelsRecording) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(showsTab("General"));
+    saveShot(window, "general.png");
+
+    // The tab bar has the focus: Ctrl+Tab goes to the next tab, Tab into its first recorder,
+    // Space presses it.
+    ASSERT_TRUE(pressKey("ctrl+Tab"));
+    ASSERT_TRUE(showsTab("Shortcuts")) << describeWindows();
+    saveShot(window, "shortcuts.png");
+    ASSERT_TRUE(pressKey("Tab"));
+    ASSERT_TRUE(pressKey("space"));
+    ASSERT_TRUE(recording()) << "the recorder did not start recording";
+
+    ASSERT_TRUE(pressKey("ctrl+shift+1"));
+    ASSERT_TRUE(waitTraced("shortcut-changed captureScreenshot")) << karvo().instanceErr();
+    ASSERT_TRUE(notRecording());
+    EXPECT_EQ(stored("captureScreenshot"), R"({"carbonKeyCode":18,"carbonModifiers":768})");
+    EXPECT_EQ(traced("shortcut-capture"), 0) << "recording the combination started a capture";
+    saveShot(window, "shortcuts-recorded.png");
+
+    // At once, without a restart: released, it starts a normal capture.
+    ASSERT_TRUE(xdotool({"keydown", "ctrl+shift+1"}));
+    ASSERT_TRUE(xdotool({"keyup", "ctrl+shift+1"}));
+    ASSERT_TRUE(waitTraced("shortcut-capture normal")) << karvo().instanceErr();
+    ASSERT_EQ(waitForOverlays(1, 30s).size(), 1u) << describeWindows();
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay(30s));
+
+    // Escape while recording keeps the combination.
+    ASSERT_TRUE(waitUntil([&] { return hasFocus(window); }, 30s)) << describeWindows();
+    ASSERT_TRUE(pressKey("space"));
+    ASSERT_TRUE(recording());
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(notRecording());
+    EXPECT_EQ(stored("captureScreenshot"), R"({"carbonKeyCode":18,"carbonModifiers":768})");
+    EXPECT_EQ(traced("shortcut-changed captureScreenshot"), 1);
+    EXPECT_TRUE(settingsWindow().has_value()) << "Escape closed the window instead";
+
+    ASSERT_TRUE(pressKey("ctrl+Tab"));
+    ASSERT_TRUE(showsTab("About"));
+    saveShot(window, "about.png");
+}
+
+TEST_P(SettingsTest, ACombinationAnotherClientHoldsIsRefused) {
+    // The test's own client holds Ctrl+Alt+T (evdev 20 = X key code 28).
+    xcb_connection_t* c = x().connection();
+    xcb_generic_error_t* grabError = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, x().root(), XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, 28,
+                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_EQ(grabError, nullptr);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(pressKey("ctrl+Tab"));
+    ASSERT_TRUE(showsTab("Shortcuts"));
+    // The second recorder: Capture Image.
+    ASSERT_TRUE(pressKey("Tab"));
+    ASSERT_TRUE(pressKey("Tab"));
+    ASSERT_TRUE(pressKey("space"));
+    ASSERT_TRUE(recording());
+
+    ASSERT_TRUE(pressKey("ctrl+alt+t"));
+    ASSERT_TRUE(waitTraced("shortcut-taken captureImage")) << karvo().instanceErr();
+    // Refused: nothing stored, and the recorder goes on recording with the reason shown.
+    EXPECT_TRUE(recording());
+    saveShot(window, "shortcuts-taken.png");
+    EXPECT_EQ(stored("captureImage"), "");
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(notRecording());
+    EXPECT_EQ(stored("captureImage"), "");
+}
+
+std::vector<DesktopConfig> settingsDesktops() {
+    using S = DesktopConfig::Server;
+    return {{S::xvfb, false}, {S::xvfb, true}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SettingsTest, ::testing::ValuesIn(settingsDesktops()),
+                         desktopName);
+
+} // namespace
+} // namespace karvo::e2e
