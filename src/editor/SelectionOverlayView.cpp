@@ -232,6 +232,9 @@ void SelectionOverlayView::keyPressEvent(QKeyEvent* event) {
 
 bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Escape) {
+        // An open palette is what the user looks at: Escape closes it, the next one cancels.
+        if (toolbar_ && toolbar_->dismissPalette())
+            return true;
         fire(callbacks.onCancel);
         return true;
     }

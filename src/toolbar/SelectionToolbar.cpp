@@ -105,6 +105,13 @@ QSize SelectionToolbar::sizeHint() const {
     return {150, 48};
 }
 
+bool SelectionToolbar::dismissPalette() {
+    if (!hostingView_ || !hostingView_->isPaletteOpen())
+        return false;
+    hostingView_->setPaletteOpen(false);
+    return true;
+}
+
 void SelectionToolbar::refreshBackdrop() {
     if (hostingView_ && isVisible())
         hostingView_->place();

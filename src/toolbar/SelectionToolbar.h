@@ -73,6 +73,9 @@ public:
     // The content's own size once built; 150 × 48 before.
     QSize sizeHint() const override;
 
+    // Closes the colour palette if it is open; false when there was none to close.
+    bool dismissPalette();
+
     // What is behind the bar changed (the veil finished fading in): the material is made
     // again. Moving or showing the bar does this on its own.
     void refreshBackdrop();

@@ -7,6 +7,8 @@
 #include "editor/SelectionOverlayView.h"
 #include "support/ManualScheduler.h"
 #include "support/SelectionTestSupport.h"
+#include "toolbar/SelectionToolbarView.h"
+#include "toolbar/ToolbarButton.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -529,6 +531,18 @@ TEST_F(AnnotationViewTest, EscapeInTheBoxCommitsAndASecondOneCancels) {
     EXPECT_EQ(annotations()[0].as<TextAnnotation>()->text, QStringLiteral("changed"));
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(log, QStringList{QStringLiteral("cancel")});
+}
+
+TEST_F(AnnotationViewTest, EscapeClosesAnOpenPaletteBeforeItCancels) {
+    toolbar::SelectionToolbarView* bar = view->toolbar()->hostingView();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->button(toolbar::Item::color), Qt::LeftButton);
+    ASSERT_TRUE(bar->isPaletteOpen());
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(bar->isPaletteOpen());
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
+    key(Qt::Key_Escape);
     EXPECT_EQ(log, QStringList{QStringLiteral("cancel")});
 }
 
