@@ -5,7 +5,15 @@ _karvo() {
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
     if [[ $COMP_CWORD -eq 1 ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'capture quit --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'capture quit text --autostart --help --version' -- "$cur")
+        return
+    fi
+    if [[ ${COMP_WORDS[1]} == text ]]; then
+        case $prev in
+            --from-file) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
+            --scale) ;;
+            *) mapfile -t COMPREPLY < <(compgen -W '--from-file --scale --json' -- "$cur") ;;
+        esac
         return
     fi
     [[ ${COMP_WORDS[1]} == capture ]] || return
