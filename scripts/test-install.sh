@@ -7,9 +7,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KARVO_BUILD_DIR:-build}
 tmp=$(mktemp -d)
+# The background processes started here and not yet waited for. Only those bash still reports
+# as running get a signal: the pid of one that ended and was reaped may be someone else's now.
 pids=()
+stop_started() { # <pid>...
+    (($#)) || return 0 # a bare wait would wait for every child
+    local pid running
+    running=$(jobs -pr)
+    for pid in "$@"; do
+        if grep -qxF "$pid" <<<"$running"; then kill "$pid" 2>/dev/null || true; fi
+    done
+    wait "$@" 2>/dev/null || true
+    local left=() p
+    for p in "${pids[@]}"; do
+        [[ " $* " == *" $p "* ]] || left+=("$p")
+    done
+    pids=("${left[@]}")
+}
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_started "${pids[@]}"
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -188,8 +204,7 @@ CONF
         sleep 0.1
     done
     [[ -n "$gone" ]] || fail "the activated instance did not quit ($3)"
-    kill "$bus_pid" "$x_pid" 2>/dev/null || true
-    wait "$bus_pid" "$x_pid" 2>/dev/null || true
+    stop_started "$bus_pid" "$x_pid"
 }
 
 # -- cmake --install into a staging root, as a distribution would
