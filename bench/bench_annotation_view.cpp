@@ -3,74 +3,25 @@
 // motion event and the repaint of what the annotation covered before and after (a string of
 // small boxes along a line or arrow). Drawing a short arrow, drawing one across the whole
 // selection (the longest stroke a step can ask for), and moving a selected rectangle.
-#include "editor/SelectionOverlayView.h"
+#include "support/BenchScene.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 using namespace karvo;
+using namespace karvo::bench;
 
 namespace {
-
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr double kScale = 2.0;
-
-QImage frozenScreen() {
-    QImage image(static_cast<int>(kWidth * kScale), static_cast<int>(kHeight * kScale),
-                 QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 7) & 255, (y * 5) & 255, (x ^ y) & 255);
-    }
-    image.setDevicePixelRatio(kScale);
-    return image;
-}
-
-QPoint widgetPoint(QPointF viewPoint) {
-    return QPoint(qRound(viewPoint.x()), kHeight - qRound(viewPoint.y()));
-}
-
-void send(QWidget* view, QEvent::Type type, QPointF viewPoint) {
-    const QPoint p = widgetPoint(viewPoint);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons buttons =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, p, view->mapToGlobal(p), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
-
-void dragPointer(QWidget* view, QPointF from, QPointF to) {
-    send(view, QEvent::MouseButtonPress, from);
-    send(view, QEvent::MouseMove, to);
-    send(view, QEvent::MouseButtonRelease, to);
-}
-
-void key(QWidget* view, int k) {
-    QKeyEvent event(QEvent::KeyPress, k, Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-}
 
 // A shown view with the selection (150, 120)-(1700, 900) finalized, the veil at full strength
 // and `count` (50 unless told) rectangles, lines and arrows on a grid over the selection.
 std::unique_ptr<SelectionOverlayView> annotatedView(int count = 50) {
-    auto view = std::make_unique<SelectionOverlayView>();
-    view->resize(kWidth, kHeight);
-    view->setScreenshot(frozenScreen());
-    view->show();
+    auto view = shownView();
     dragPointer(view.get(), {150, 120}, {1700, 900});
-    QElapsedTimer waited;
-    waited.start();
-    while ((view->isDimmingFadeRunning() || view->selectionPainter().dimmingOpacity() < 0.5) &&
-           waited.elapsed() < 2000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitForVeil(*view);
     const int tools[] = {Qt::Key_R, Qt::Key_L, Qt::Key_A};
     for (int i = 0; i < count; ++i) {
         const int column = i % 10, row = i / 10;
@@ -142,15 +93,5 @@ BENCHMARK(BM_MoveRectangleStep)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The overlay of a scale-2 screen: a backing store of 3840x2160 device pixels.
-    qputenv("QT_SCALE_FACTOR", "2");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }
