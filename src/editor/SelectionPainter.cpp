@@ -1,6 +1,7 @@
 #include "editor/SelectionPainter.h"
 
 #include "core/Geometry.h"
+#include "core/SystemColors.h"
 #include "editor/AnnotationEditing.h"
 
 #include <QFontDatabase>
@@ -93,13 +94,13 @@ QRect SelectionPainter::setCornerOpacity(ResizeHandle corner, double opacity) {
 QColor SelectionPainter::modeColor(CaptureMode mode) {
     switch (mode) {
     case CaptureMode::normal:
-        return Qt::white;
+        return systemColor::white;
     case CaptureMode::copyImage:
-        return QColor(0, 122, 255); // system blue
+        return systemColor::blue;
     case CaptureMode::copyText:
-        return QColor(255, 149, 0); // system orange
+        return systemColor::orange;
     }
-    return Qt::white;
+    return systemColor::white;
 }
 
 std::optional<SelectionPainter::SizeLabel> SelectionPainter::sizeLabel() const {
