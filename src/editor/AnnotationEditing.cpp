@@ -290,19 +290,10 @@ void AnnotationEditing::select(std::size_t index) {
 
 void AnnotationEditing::removeAt(std::size_t index) {
     markDirty(annotations_[index]);
-    history_.record(AnnotationChange::removed(index, annotations_[index]));
-    annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(index));
-    // Keep the other indices on the annotations they named.
-    const auto shift = [index](std::optional<std::size_t>& i) {
-        if (!i)
-            return;
-        if (*i == index)
-            i.reset();
-        else if (*i > index)
-            --*i;
-    };
-    shift(selectedIndex_);
-    shift(editingTextIndex_);
+    // Applied as its redo would be: the other indices stay on the annotations they named.
+    AnnotationChange removal = AnnotationChange::removed(index, annotations_[index]);
+    if (removal.apply(annotations_, {&selectedIndex_, &editingTextIndex_}))
+        history_.record(std::move(removal));
 }
 
 void AnnotationEditing::recordDrag() {
