@@ -30,6 +30,11 @@ inline double midY(const QRectF& r) {
     return r.y() + r.height() / 2.0;
 }
 
+// Exactly the same point; QPointF's == allows for rounding.
+inline bool samePoint(const QPointF& a, const QPointF& b) {
+    return a.x() == b.x() && a.y() == b.y();
+}
+
 // Min/max form with positive size.
 inline QRectF standardized(const QRectF& r) {
     return QRectF(minX(r), minY(r), maxX(r) - minX(r), maxY(r) - minY(r));

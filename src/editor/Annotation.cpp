@@ -20,10 +20,6 @@ constexpr double decorationHalfSide = 4.0;
 // Antialiasing may touch the pixel next to an edge.
 constexpr double antialiasMargin = 1.0;
 
-bool samePoint(const QPointF& a, const QPointF& b) {
-    return a.x() == b.x() && a.y() == b.y();
-}
-
 QRectF boxOf(const QPointF& a, const QPointF& b) {
     return geom::standardized(QRectF(a, b));
 }
@@ -167,7 +163,7 @@ ArrowAnnotation::ArrowAnnotation(const QPointF& start, const QPointF& end, const
 }
 
 void ArrowAnnotation::draw(QPainter& painter) const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -189,7 +185,7 @@ HandlePoints ArrowAnnotation::handles() const {
 }
 
 QRectF ArrowAnnotation::bounds() const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return {};
     const ArrowShape shape = arrowShape(*this);
     QRectF r =
@@ -209,7 +205,7 @@ LineAnnotation::LineAnnotation(const QPointF& start, const QPointF& end, const Q
 }
 
 void LineAnnotation::draw(QPainter& painter) const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -228,7 +224,7 @@ HandlePoints LineAnnotation::handles() const {
 }
 
 QRectF LineAnnotation::bounds() const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return {};
     QRectF r = grown(pointsBounds({startPoint, endPoint}), lineWidth / 2 + antialiasMargin);
     if (isSelected)
@@ -250,7 +246,7 @@ QRectF RectangleAnnotation::box() const {
 }
 
 void RectangleAnnotation::draw(QPainter& painter) const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -283,7 +279,7 @@ HandlePoints RectangleAnnotation::handles() const {
 }
 
 QRectF RectangleAnnotation::bounds() const {
-    if (samePoint(startPoint, endPoint))
+    if (geom::samePoint(startPoint, endPoint))
         return {};
     const QRectF b = box();
     QRectF r = grown(b, lineWidth / 2 + antialiasMargin);

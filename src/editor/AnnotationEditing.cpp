@@ -9,14 +9,6 @@
 
 namespace karvo {
 
-namespace {
-
-bool samePoint(const QPointF& a, const QPointF& b) {
-    return a.x() == b.x() && a.y() == b.y();
-}
-
-} // namespace
-
 void AnnotationEditing::appendAnnotation(const Annotation& annotation) {
     annotations_.push_back(annotation);
     history_.record(AnnotationChange::inserted(annotations_.size() - 1, annotation));
@@ -135,7 +127,7 @@ bool AnnotationEditing::drag(const QPointF& p, const QRectF& selectionRect) {
 bool AnnotationEditing::release() {
     bool handled = false;
     if (currentAnnotation_) {
-        if (!samePoint(currentAnnotation_->startPoint(), currentAnnotation_->endPoint())) {
+        if (!geom::samePoint(currentAnnotation_->startPoint(), currentAnnotation_->endPoint())) {
             annotations_.push_back(*currentAnnotation_);
             history_.record(
                 AnnotationChange::inserted(annotations_.size() - 1, *currentAnnotation_));
