@@ -300,10 +300,7 @@ void SelectionOverlayView::selectTool(AnnotationTool tool) {
     editing_.clearSelection();
     editing_.commitTextInput();
     repaintAnnotationDamage();
-    if (toolbar_)
-        toolbar_->setActiveTool(toolbarTool(tool));
-    if (textRegionOverlay_)
-        textRegionOverlay_->passMouseEventsThrough = tool != AnnotationTool::none;
+    showCurrentTool();
 }
 
 void SelectionOverlayView::toggleTool(AnnotationTool tool) {
@@ -313,10 +310,15 @@ void SelectionOverlayView::toggleTool(AnnotationTool tool) {
     }
     // Back to the pointer; the annotation selection and an open text box stay.
     currentTool_ = AnnotationTool::none;
+    showCurrentTool();
+}
+
+void SelectionOverlayView::showCurrentTool() {
     if (toolbar_)
-        toolbar_->setActiveTool(ToolbarTool::pointer);
+        toolbar_->setActiveTool(toolbarTool(currentTool_));
+    // A tool draws over the words: their overlay hands it the pointer.
     if (textRegionOverlay_)
-        textRegionOverlay_->passMouseEventsThrough = false;
+        textRegionOverlay_->passMouseEventsThrough = currentTool_ != AnnotationTool::none;
 }
 
 void SelectionOverlayView::copySelection() {

@@ -98,6 +98,8 @@ private:
     void finalizeSelection();
     // Returns whether the key was taken; the others go on to the window.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+    // The toolbar's buttons and the word overlay follow currentTool_.
+    void showCurrentTool();
     void removeToolbar();
     void removeTextOverlay();
 
