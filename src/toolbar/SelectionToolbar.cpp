@@ -53,8 +53,7 @@ void SelectionToolbar::updateContent() {
         if (self)
             self->colorPicked(color);
     };
-    for (std::size_t i = 0; i < 5; ++i)
-        content.isActive[i] = isActive_[i];
+    content.isActive = isActive_;
     content.selectedColor = selectedColor;
     hostingView_->setContent(std::move(content));
 }
@@ -74,8 +73,8 @@ void SelectionToolbar::colorPicked(const QColor& color) {
     });
 }
 
-void SelectionToolbar::assign(std::size_t flag, bool active) {
-    isActive_[flag] = active;
+void SelectionToolbar::assign(ToolbarTool tool, bool active) {
+    isActive_[static_cast<std::size_t>(tool)] = active;
     updateContent();
 }
 
@@ -89,7 +88,7 @@ void SelectionToolbar::setActiveTool(ToolbarTool tool) {
 
 std::optional<ToolbarTool> SelectionToolbar::activeTool() const {
     std::optional<ToolbarTool> tool;
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < isActive_.size(); ++i) {
         if (!isActive_[i])
             continue;
         if (tool)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -44,16 +45,16 @@ public:
     std::function<void(const QColor&)> onColorSelected;
     std::function<void()> onClose;
 
-    bool isCursorActive() const { return isActive_[0]; }
-    bool isRectangleActive() const { return isActive_[1]; }
-    bool isLineActive() const { return isActive_[2]; }
-    bool isArrowActive() const { return isActive_[3]; }
-    bool isTextActive() const { return isActive_[4]; }
-    void setCursorActive(bool active) { assign(0, active); }
-    void setRectangleActive(bool active) { assign(1, active); }
-    void setLineActive(bool active) { assign(2, active); }
-    void setArrowActive(bool active) { assign(3, active); }
-    void setTextActive(bool active) { assign(4, active); }
+    bool isCursorActive() const { return isActive(ToolbarTool::pointer); }
+    bool isRectangleActive() const { return isActive(ToolbarTool::rectangle); }
+    bool isLineActive() const { return isActive(ToolbarTool::line); }
+    bool isArrowActive() const { return isActive(ToolbarTool::arrow); }
+    bool isTextActive() const { return isActive(ToolbarTool::text); }
+    void setCursorActive(bool active) { assign(ToolbarTool::pointer, active); }
+    void setRectangleActive(bool active) { assign(ToolbarTool::rectangle, active); }
+    void setLineActive(bool active) { assign(ToolbarTool::line, active); }
+    void setArrowActive(bool active) { assign(ToolbarTool::arrow, active); }
+    void setTextActive(bool active) { assign(ToolbarTool::text, active); }
     // The five flags in the bar's order, `tool` true and the others false: five refreshes.
     void setActiveTool(ToolbarTool tool);
     // The tool whose flag alone is set; none for any other combination.
@@ -88,11 +89,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void assign(std::size_t flag, bool active);
+    bool isActive(ToolbarTool tool) const { return isActive_[static_cast<std::size_t>(tool)]; }
+    void assign(ToolbarTool tool, bool active);
     void colorPicked(const QColor& color);
 
     Scheduler* scheduler_;
-    bool isActive_[5] = {true, false, false, false, false};
+    // Indexed by ToolbarTool, in the bar's order as the content takes them.
+    std::array<bool, 5> isActive_{true, false, false, false, false};
     bool isBuilt_ = false;
     int contentUpdates_ = 0;
     QPointer<toolbar::SelectionToolbarView> hostingView_;
