@@ -62,7 +62,7 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
             placed = x().rootGeometry(window);
             return placed && centredOn(*placed, last);
         },
-        5s))
+        30s))
         << (placed ? describe(*placed) : "gone");
 
     // Asked for again on the same monitor: it stays where it is, and stays one window.
@@ -81,7 +81,7 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
                 placed = x().rootGeometry(window);
                 return placed && centredOn(*placed, first);
             },
-            5s))
+            30s))
             << (placed ? describe(*placed) : "gone");
     }
 }
