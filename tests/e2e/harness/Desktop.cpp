@@ -1,10 +1,10 @@
 #include "harness/Desktop.h"
 
+#include "harness/Session.h"
 #include "harness/XClient.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace karvo::e2e {
@@ -82,31 +82,18 @@ std::string Desktop::missingPrerequisite() const {
 }
 
 bool Desktop::start(std::string* error) {
-    char tmpl[] = "/tmp/karvo-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        *error = "mkdtemp failed";
+    dir_ = makeSessionFolder(error);
+    if (dir_.empty())
         return false;
-    }
-    dir_ = tmpl;
-    for (const char* sub :
-         {"/run", "/home", "/home/.config", "/home/.cache", "/home/.local", "/home/.local/share"})
-        mkdir((dir_ + sub).c_str(), 0700);
     return startServer(error) && startBus(error) &&
            (!config_.windowManager || startWindowManager(error));
 }
 
 Environment Desktop::environment() const {
-    Environment env;
+    Environment env = sessionEnvironment(dir_);
     if (const char* path = std::getenv("PATH"))
         env["PATH"] = path;
     env["DISPLAY"] = display_;
-    env["HOME"] = home();
-    env["XDG_RUNTIME_DIR"] = runtimeDir();
-    env["XDG_CONFIG_HOME"] = home() + "/.config";
-    env["XDG_CACHE_HOME"] = home() + "/.cache";
-    env["XDG_DATA_HOME"] = home() + "/.local/share";
-    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + dir_ + "/bus";
-    env["LANG"] = "C.UTF-8";
     if (config_.server == DesktopConfig::Server::xorgDummy) {
         std::string scales;
         for (const auto& m : monitors_)
@@ -142,7 +129,7 @@ bool Desktop::startServer(std::string* error) {
     if (!server_)
         return false;
     // The server writes its display number once it accepts connections.
-    const auto number = server_->readLine(15000ms);
+    const auto number = server_->readLine(30s);
     if (!number || number->empty()) {
         *error = argv[0] + " did not start:\n" + logs();
         return false;
@@ -183,21 +170,8 @@ bool Desktop::startServer(std::string* error) {
 }
 
 bool Desktop::startBus(std::string* error) {
-    const std::string socket = dir_ + "/bus";
-    bus_ = Process::start(
-        {{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
-         environment(),
-         {dir_ + "/bus.log"},
-         {dir_ + "/bus.log"},
-         -1},
-        error);
-    if (!bus_)
-        return false;
-    if (!waitUntil([&] { return fileExists(socket); }, 5000ms)) {
-        *error = "the session bus did not start: " + readFile(dir_ + "/bus.log");
-        return false;
-    }
-    return true;
+    bus_ = startSessionBus(dir_, environment(), error);
+    return bus_ != nullptr;
 }
 
 bool Desktop::startWindowManager(std::string* error) {
@@ -212,8 +186,8 @@ bool Desktop::startWindowManager(std::string* error) {
     if (!windowManager_)
         return false;
     XClient x(display_);
-    if (!waitUntil([&] { return x.hasWindowManager(); }, 10000ms) ||
-        !x.windowManagerManagesWindows(10000)) {
+    if (!waitUntil([&] { return x.hasWindowManager(); }, 30s) ||
+        !x.windowManagerManagesWindows(30000)) {
         *error = "openbox did not take over the screen:\n" + logs();
         return false;
     }
@@ -221,16 +195,7 @@ bool Desktop::startWindowManager(std::string* error) {
 }
 
 std::string Desktop::logs() const {
-    auto tail = [](const std::string& text) {
-        return text.size() > 3000 ? "..." + text.substr(text.size() - 3000) : text;
-    };
-    std::string s;
-    for (const char* f : {"/server.log", "/xorg.log", "/openbox.log", "/bus.log"}) {
-        const std::string path = dir_ + f;
-        if (fileExists(path))
-            s += std::string("--- ") + (f + 1) + "\n" + tail(readFile(path)) + "\n";
-    }
-    return s;
+    return logTails(dir_, {"server.log", "xorg.log", "openbox.log", "bus.log"});
 }
 
 } // namespace karvo::e2e

@@ -1,6 +1,7 @@
 #include "harness/SwayDesktop.h"
 
 #include "harness/Pattern.h"
+#include "harness/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,34 +61,21 @@ std::uint32_t SwayDesktop::wallpaper(const SwayOutput& output, int x, int y) {
 }
 
 bool SwayDesktop::start(std::string* error) {
-    char tmpl[] = "/tmp/karvo-e2e-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        *error = "mkdtemp failed";
+    dir_ = makeSessionFolder(error);
+    if (dir_.empty())
         return false;
-    }
-    dir_ = tmpl;
     // The compositor's user reads the configuration and the wallpapers.
     chmod(dir_.c_str(), 0755);
-    for (const char* sub :
-         {"/run", "/home", "/home/.config", "/home/.cache", "/home/.local", "/home/.local/share"})
-        mkdir((dir_ + sub).c_str(), 0700);
     return startCompositor(error) && startBus(error);
 }
 
 Environment SwayDesktop::environment() const {
-    Environment env;
+    Environment env = sessionEnvironment(dir_);
     env["PATH"] = basePath();
     env["WAYLAND_DISPLAY"] = waylandDisplay_;
     env["XDG_SESSION_TYPE"] = "wayland";
     env["XDG_CURRENT_DESKTOP"] = "sway";
-    env["HOME"] = home();
-    env["XDG_RUNTIME_DIR"] = runtimeDir();
-    env["XDG_CONFIG_HOME"] = home() + "/.config";
-    env["XDG_CACHE_HOME"] = home() + "/.cache";
-    env["XDG_DATA_HOME"] = home() + "/.local/share";
-    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + dir_ + "/bus";
     env["SWAYSOCK"] = dir_ + "/sway/ipc.sock";
-    env["LANG"] = "C.UTF-8";
     return env;
 }
 
@@ -155,7 +143,7 @@ bool SwayDesktop::startCompositor(std::string* error) {
                 return !compositor_->running() ||
                        (fileExists(swayDir + "/ipc.sock") && swaymsg({"-t", "get_version"}));
             },
-            15s, 10ms) ||
+            30s, 10ms) ||
         !compositor_->running()) {
         *error = "sway did not start:\n" + logs();
         return false;
@@ -175,7 +163,7 @@ bool SwayDesktop::startCompositor(std::string* error) {
             *error = "swaymsg create_output failed:\n" + logs();
             return false;
         }
-    if (!waitUntil([&] { return outputsAsConfigured(&why); }, 10s, 10ms)) {
+    if (!waitUntil([&] { return outputsAsConfigured(&why); }, 30s, 10ms)) {
         *error = "sway's outputs are not the ones set up: " + why;
         return false;
     }
@@ -192,7 +180,7 @@ bool SwayDesktop::startCompositor(std::string* error) {
                             return false;
                 return true;
             },
-            10s, 20ms);
+            30s, 20ms);
         if (!shown) {
             *error = "the wallpaper did not appear on " + o.name + ":\n" + logs();
             return false;
@@ -231,27 +219,14 @@ bool SwayDesktop::outputsAsConfigured(std::string* why) {
 }
 
 bool SwayDesktop::startBus(std::string* error) {
-    const std::string socket = dir_ + "/bus";
-    bus_ = Process::start(
-        {{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
-         environment(),
-         {dir_ + "/bus.log"},
-         {dir_ + "/bus.log"},
-         -1},
-        error);
-    if (!bus_)
-        return false;
-    if (!waitUntil([&] { return fileExists(socket); }, 5s)) {
-        *error = "the session bus did not start: " + readFile(dir_ + "/bus.log");
-        return false;
-    }
-    return true;
+    bus_ = startSessionBus(dir_, environment(), error);
+    return bus_ != nullptr;
 }
 
 bool SwayDesktop::swaymsg(const std::vector<std::string>& args, std::string* out) {
     std::vector<std::string> argv = {"swaymsg", "--socket", dir_ + "/sway/ipc.sock"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const RunResult r = runCommand(argv, environment(), dir_, 5s);
+    const RunResult r = runCommand(argv, environment(), dir_);
     if (out)
         *out = r.out;
     return r.exitCode == 0;
@@ -295,24 +270,14 @@ std::vector<SwayWindow> SwayDesktop::windows() {
 QImage SwayDesktop::grab(const SwayOutput& output) {
     const std::string file = dir_ + "/grab-" + output.name + ".png";
     std::filesystem::remove(file);
-    if (runCommand({"grim", "-t", "png", "-l", "0", "-o", output.name, file}, environment(), dir_,
-                   10s)
+    if (runCommand({"grim", "-t", "png", "-l", "0", "-o", output.name, file}, environment(), dir_)
             .exitCode != 0)
         return {};
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
 }
 
 std::string SwayDesktop::logs() const {
-    auto tail = [](const std::string& text) {
-        return text.size() > 3000 ? "..." + text.substr(text.size() - 3000) : text;
-    };
-    std::string s;
-    for (const char* f : {"/sway.log", "/bus.log"}) {
-        const std::string path = dir_ + f;
-        if (fileExists(path))
-            s += std::string("--- ") + (f + 1) + "\n" + tail(readFile(path)) + "\n";
-    }
-    return s;
+    return logTails(dir_, {"sway.log", "bus.log"});
 }
 
 } // namespace karvo::e2e
