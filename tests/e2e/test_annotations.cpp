@@ -14,34 +14,7 @@
 namespace karvo::e2e {
 namespace {
 
-class AnnotationTest : public DesktopTest {
-protected:
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(from + (to - from) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    }
-
-    RunResult xclip(const std::string& target) {
-        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
-                          desktop().environment(), desktop().dir(), 5s);
-    }
-
-    // A region of the monitor clear of the test window, `size` root pixels.
-    QRect regionOn(const ExpectedMonitor& m, QSize size) {
-        const QRect window = patternRect().adjusted(-10, -10, 10, 10);
-        for (int y = 40; y + size.height() < m.rect.height(); y += 40 * m.scale)
-            for (int x = 40; x + size.width() < m.rect.width(); x += 40 * m.scale) {
-                const QRect r(m.rect.topLeft() + QPoint(x, y), size);
-                if (!r.intersects(window))
-                    return r;
-            }
-        return QRect(m.rect.topLeft() + QPoint(40, 40), size);
-    }
-};
+using AnnotationTest = DesktopTest;
 
 int maxChannelDifference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -60,11 +33,7 @@ TEST_P(AnnotationTest, RectangleAndArrowAreBurntIntoTheCopiedSelection) {
     const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
     const QImage expected = x().grab(region);
 
-    ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
-    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
-    for (const auto& monitor : monitors())
-        ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
-    karvo().clearDumps();
+    ASSERT_NO_FATAL_FAILURE(openCapture());
     ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
     usleep(100 * 1000);
     ASSERT_TRUE(pressKey("r"));
@@ -75,15 +44,9 @@ TEST_P(AnnotationTest, RectangleAndArrowAreBurntIntoTheCopiedSelection) {
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(waitForNoOverlay());
 
-    RunResult png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            png = xclip("image/png");
-            return png.exitCode == 0 && !png.out.empty();
-        },
-        5s, 50ms))
-        << png.err;
-    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(pasted.size(), QSize(300, 200) * s);
     ASSERT_EQ(expected.size(), pasted.size());
@@ -132,11 +95,7 @@ TEST_P(AnnotationTest, TypedTextReachesTheCopyWrappedAsInTheBox) {
     const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
     const QImage expected = x().grab(region).convertToFormat(QImage::Format_RGB32);
 
-    ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
-    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
-    for (const auto& monitor : monitors())
-        ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
-    karvo().clearDumps();
+    ASSERT_NO_FATAL_FAILURE(openCapture());
     ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
     usleep(100 * 1000);
     ASSERT_TRUE(pressKey("t"));
@@ -148,15 +107,9 @@ TEST_P(AnnotationTest, TypedTextReachesTheCopyWrappedAsInTheBox) {
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(waitForNoOverlay());
 
-    RunResult png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            png = xclip("image/png");
-            return png.exitCode == 0 && !png.out.empty();
-        },
-        5s, 50ms))
-        << png.err;
-    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(pasted.size(), QSize(300, 200) * s);
     ASSERT_EQ(expected.size(), pasted.size());
@@ -194,15 +147,7 @@ TEST_P(AnnotationTest, UndoneRectangleLeavesTheFrozenScreenAndRedoBringsItBack) 
         SCOPED_TRACE(*redo ? redo : "undone");
         // The last copy's toast has gone, so that the pointer reaches the overlay (the
         // capture preview stays its 20 s, in its corner).
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto windows = x().topLevels();
-                return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
-                    return w.viewable && w.wmClass == "karvo,Karvo" && w.name != "Karvo Preview";
-                });
-            },
-            10s, 20ms))
-            << describeWindows();
+        ASSERT_TRUE(waitForOnlyPreview()) << describeWindows();
         karvo().clearDumps();
         ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
         ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
@@ -215,6 +160,7 @@ TEST_P(AnnotationTest, UndoneRectangleLeavesTheFrozenScreenAndRedoBringsItBack) 
                                     .copy(region.translated(-m.rect.topLeft()))
                                     .convertToFormat(QImage::Format_RGB32);
         karvo().clearDumps();
+        ASSERT_TRUE(waitForKeyboardGrab());
         ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
         usleep(100 * 1000);
         ASSERT_TRUE(pressKey("r"));
@@ -228,16 +174,10 @@ TEST_P(AnnotationTest, UndoneRectangleLeavesTheFrozenScreenAndRedoBringsItBack) 
         ASSERT_TRUE(waitForNoOverlay());
 
         // The copy of this capture, not the one the last left on the clipboard.
-        RunResult png;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                png = xclip("image/png");
-                return png.exitCode == 0 && !png.out.empty() && png.out != previous;
-            },
-            5s, 50ms))
-            << png.err;
-        previous = png.out;
-        const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+        const auto png = waitForClipboard("image/png", previous);
+        ASSERT_TRUE(png) << "nothing new copied";
+        previous = *png;
+        const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                                   .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(pasted.size(), expected.size());
 

@@ -21,21 +21,10 @@ class DisplayCaptureTest : public DesktopTest {
 protected:
     const ExpectedMonitor& monitor() { return monitors().front(); }
 
-    // The resident instance, started through `prefix` (a wrapper such as unshare) if given.
-    void startKarvo(const std::vector<std::string>& prefix = {}) {
-        std::vector<std::string> argv = prefix;
-        argv.push_back(Karvo::binary());
-        argv.push_back("--autostart"); // no settings window over the pixels
+    // The resident instance, started through `wrapper` (such as unshare) if given.
+    void startKarvo(const std::vector<std::string>& wrapper = {}) {
         std::string error;
-        instance_ = Process::start({argv,
-                                    karvo().environment(),
-                                    {desktop().dir() + "/karvo.out"},
-                                    {desktop().dir() + "/karvo.err"},
-                                    -1},
-                                   &error);
-        ASSERT_TRUE(instance_) << error;
-        ASSERT_TRUE(waitUntil([&] { return fileExists(karvo().socketPath()); }, 10s))
-            << karvo().instanceErr();
+        ASSERT_TRUE(karvo().startInstanceWith({{"--autostart"}, wrapper, {}}, &error)) << error;
     }
 
     // A capture in `mode` whose frozen image must equal what the screen showed.
@@ -46,15 +35,7 @@ protected:
                                const QRect& rect) {
         // Nothing of Karvo's on screen any more (a toast fades out after a copy) but the
         // capture preview, which stays for its 20 s and is part of the screen like any window.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto windows = x().topLevels();
-                return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
-                    return w.viewable && w.wmClass == "karvo,Karvo" && w.name != "Karvo Preview";
-                });
-            },
-            10s, 20ms))
-            << describeWindows();
+        ASSERT_TRUE(waitForOnlyPreview()) << describeWindows();
         const QImage screen = x().grab(rect);
         ASSERT_FALSE(screen.isNull());
         karvo().clearDumps();
@@ -65,39 +46,23 @@ protected:
         ASSERT_FALSE(frozen.isNull());
         const ImageDiff diff = compareRgb(screen, frozen);
         EXPECT_EQ(diff.differing, 0) << "frozen image: " << diff.describe();
+        // The keys that end it reach it from now on.
+        ASSERT_TRUE(waitForKeyboardGrab()) << "the overlay does not hold the keyboard";
     }
 
     void drag(const QRect& r) {
-        ASSERT_TRUE(movePointer(r.topLeft()));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(r.center()));
-        ASSERT_TRUE(movePointer(r.topLeft() + QPoint(r.width(), r.height())));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        DesktopTest::drag(r.topLeft(), r.topLeft() + QPoint(r.width(), r.height()));
     }
 
+    // The copy this test makes: the clipboard holds nothing before it.
     QImage clipboardPng() {
-        RunResult png;
-        waitUntil(
-            [&] {
-                png = runCommand({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"},
-                                 desktop().environment(), desktop().dir(), 5s);
-                return png.exitCode == 0 && !png.out.empty();
-            },
-            5s, 50ms);
-        return QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+        const auto png = waitForClipboard("image/png", "");
+        return QImage::fromData(QByteArray::fromStdString(png.value_or("")), "PNG")
             .convertToFormat(QImage::Format_RGB32);
     }
 
     // A region of the root pattern clear of the test window (the upper left on 1280x800).
     QRect region() { return QRect(monitor().rect.topLeft() + QPoint(40, 560), QSize(260, 170)); }
-
-    void TearDown() override {
-        instance_.reset();
-        DesktopTest::TearDown();
-    }
-
-    std::unique_ptr<Process> instance_;
 };
 
 // Depth 16 and 30 screens: the overlay, the clipboard's PNG and the saved file show the

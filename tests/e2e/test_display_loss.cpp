@@ -3,8 +3,6 @@
 
 #include "harness/DesktopTest.h"
 
-#include <unistd.h>
-
 namespace karvo::e2e {
 namespace {
 
@@ -18,22 +16,9 @@ protected:
         ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
         ASSERT_FALSE(karvo().waitForDump(m.name).isNull());
         const QPoint from = m.rect.topLeft() + QPoint(40, 40) * m.scale;
-        const QPoint to = from + QPoint(200, 120) * m.scale;
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer((from + to) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_NO_FATAL_FAILURE(drag(from, from + QPoint(200, 120) * m.scale));
         ASSERT_TRUE(waitForNoOverlay());
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const RunResult png =
-                    runCommand({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"},
-                               desktop().environment(), desktop().dir(), 5s);
-                return png.exitCode == 0 && !png.out.empty();
-            },
-            5s, 50ms));
+        ASSERT_TRUE(waitForClipboard("image/png", "")) << "nothing copied";
     }
 };
 

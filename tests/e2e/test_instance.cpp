@@ -19,18 +19,7 @@
 namespace karvo::e2e {
 namespace {
 
-class InstanceDesktopTest : public DesktopTest {
-protected:
-    // Escape reaches the capture once its overlay holds the keyboard.
-    void cancelCapture() {
-        EXPECT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 5s))
-            << "the overlay does not hold the keyboard";
-        EXPECT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
-    }
-};
-
-using InstanceTest = InstanceDesktopTest;
+using InstanceTest = DesktopTest;
 
 const char* socketName = "app.karvo.Karvo.socket";
 
@@ -227,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, InstanceTest, ::testing::Values(DesktopConfig
 // Another local user plants things in a folder both can write to, where Karvo's socket, lock
 // or fallback folder would be: none of it may take Karvo's requests, point its files
 // elsewhere or keep it from starting. Two users need root (setpriv).
-using TwoUserTest = InstanceDesktopTest;
+using TwoUserTest = DesktopTest;
 
 constexpr uid_t victim = 61001;
 constexpr uid_t other = 61002;

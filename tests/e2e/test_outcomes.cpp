@@ -93,67 +93,21 @@ protected:
 
     // The resident instance with extra variables in its environment.
     void startKarvo(const Environment& extra = {}) {
-        Environment env = karvo().environment();
-        for (const auto& [k, v] : extra)
-            env[k] = v;
         std::string error;
-        instance_ = Process::start({{Karvo::binary(), "--autostart"},
-                                    env,
-                                    {desktopDir() + "/karvo.out"},
-                                    {desktopDir() + "/karvo.err"},
-                                    -1},
-                                   &error);
-        ASSERT_TRUE(instance_) << error;
-        ASSERT_TRUE(waitUntil([&] { return fileExists(karvo().socketPath()); }, 10s))
-            << karvo().instanceErr();
-    }
-
-    // Drags out a selection from `from` to `to` (root pixels) on the open capture.
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(from + (to - from) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(karvo().startInstanceWith({{"--autostart"}, {}, extra}, &error)) << error;
     }
 
     // Starts a capture in `mode` and drags out `rect` (root pixels) on the monitor.
     void captureRegion(const std::string& mode, const QRect& rect) {
-        const RunResult request = karvo().run({"capture", "--mode", mode});
-        ASSERT_EQ(request.exitCode, 0) << request.err;
-        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
-        for (const auto& m : monitors())
-            ASSERT_FALSE(karvo().waitForDump(m.name).isNull());
-        karvo().clearDumps();
+        ASSERT_NO_FATAL_FAILURE(openCapture(mode));
         drag(rect.topLeft(), rect.topLeft() + QPoint(rect.width(), rect.height()));
     }
 
-    RunResult xclip(const std::string& target) {
-        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
-                          desktop().environment(), desktopDir(), 5s);
-    }
-
-    // A region of the monitor clear of the test window, `size` root pixels, on whole points.
-    QRect regionOn(const ExpectedMonitor& m, QSize size) {
-        const QRect window = patternRect().adjusted(-10, -10, 10, 10);
-        for (int y = 40; y + size.height() < m.rect.height(); y += 40 * m.scale) {
-            for (int x = 40; x + size.width() < m.rect.width(); x += 40 * m.scale) {
-                const QRect r(m.rect.topLeft() + QPoint(x, y), size);
-                if (!r.intersects(window))
-                    return r;
-            }
-        }
-        return QRect(m.rect.topLeft() + QPoint(40, 40), size);
-    }
-
     void TearDown() override {
-        instance_.reset();
         notifications_.reset();
         DesktopTest::TearDown();
     }
 
-    std::unique_ptr<Process> instance_;
     std::unique_ptr<Process> notifications_;
 };
 
@@ -170,22 +124,16 @@ TEST_P(OutcomeTest, CopyImageModeClipboardHoldsTheMonitorsExactPixels) {
         ASSERT_TRUE(waitForNoOverlay());
         // The copy of this capture: it reaches the clipboard after the overlays are gone, so
         // the last monitor's may still be there for a moment.
-        RunResult png;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                png = xclip("image/png");
-                return png.exitCode == 0 && !png.out.empty() && png.out != previous;
-            },
-            5s, 50ms))
-            << png.err;
-        previous = png.out;
-        const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+        const auto png = waitForClipboard("image/png", previous);
+        ASSERT_TRUE(png) << "nothing new copied";
+        previous = *png;
+        const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                                   .convertToFormat(QImage::Format_RGB32);
         // Points times the scale: the monitor's full pixel resolution.
         EXPECT_EQ(pasted.size(), QSize(240, 160) * m.scale);
         const ImageDiff diff = compareRgb(expected, pasted);
         EXPECT_EQ(diff.differing, 0) << diff.describe();
-        EXPECT_NEAR(pngDpi(png.out), 72.0 * m.scale, 0.05);
+        EXPECT_NEAR(pngDpi(*png), 72.0 * m.scale, 0.05);
 
         std::set<std::string> offered;
         for (const auto& target : lines(xclip("TARGETS").out))
@@ -194,7 +142,7 @@ TEST_P(OutcomeTest, CopyImageModeClipboardHoldsTheMonitorsExactPixels) {
             offered.erase(protocol);
         EXPECT_EQ(offered, std::set<std::string>{"image/png"});
         // Pasting again gives the same bytes.
-        EXPECT_EQ(xclip("image/png").out, png.out);
+        EXPECT_EQ(xclip("image/png").out, *png);
     }
     const std::string out = karvo().instanceOut();
     EXPECT_EQ(out.find("Failed"), std::string::npos) << out;
@@ -209,19 +157,14 @@ TEST_P(ScaledOutcomeTest, CopyImageAtAScaleFactorOfTwoKeepsEveryPixel) {
     const QRect region = regionOn({m.name, m.rect, 2}, QSize(300, 200));
     const QImage expected = x().grab(region);
     ASSERT_NO_FATAL_FAILURE(captureRegion("image", region));
-    RunResult png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            png = xclip("image/png");
-            return png.exitCode == 0 && !png.out.empty();
-        },
-        5s, 50ms));
-    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(pasted.size(), QSize(300, 200));
     const ImageDiff diff = compareRgb(expected, pasted);
     EXPECT_EQ(diff.differing, 0) << diff.describe();
-    EXPECT_NEAR(pngDpi(png.out), 144.0, 0.05);
+    EXPECT_NEAR(pngDpi(*png), 144.0, 0.05);
 }
 
 TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {

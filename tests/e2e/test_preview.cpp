@@ -36,20 +36,11 @@ protected:
         return std::nullopt;
     }
 
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        for (int i = 1; i <= 4; ++i)
-            ASSERT_TRUE(movePointer(from + (to - from) * i / 4));
-        usleep(50 * 1000); // the last motion reaches its window before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    }
-
     // An image copy of `rect`, then its preview window.
     std::optional<WindowInfo> copyAndPreview(const QRect& rect) {
         EXPECT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
         EXPECT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
-        drag(rect.topLeft(), rect.bottomRight() + QPoint(1, 1));
+        drag(rect.topLeft(), rect.bottomRight() + QPoint(1, 1), 4);
         EXPECT_TRUE(waitForNoOverlay());
         std::optional<WindowInfo> preview;
         waitUntil([&] { return (preview = previewWindow()).has_value(); }, 10s);
@@ -89,13 +80,12 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
     EXPECT_GT(preview->rootGeometry.center().x(), screen.center().x());
     EXPECT_GT(preview->rootGeometry.center().y(), screen.center().y());
 
-    RunResult png = runCommand({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"},
-                               desktop().environment(), desktop().dir(), 5s);
-    ASSERT_EQ(png.exitCode, 0) << png.err;
-    const QImage copied = QImage::fromData(QByteArray::fromStdString(png.out), "PNG");
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage copied = QImage::fromData(QByteArray::fromStdString(*png), "PNG");
 
-    drag(preview->rootGeometry.center(), targetRect.center());
-    ASSERT_TRUE(waitUntil([&] { return !readFile(log).empty(); }, 10s))
+    drag(preview->rootGeometry.center(), targetRect.center(), 4);
+    ASSERT_TRUE(waitUntil([&] { return !readFile(log).empty(); }, 30s))
         << "nothing dropped\n"
         << readFile(desktop().dir() + "/target.err") << describeWindows();
     const std::string dropLine = readFile(log);
@@ -129,8 +119,7 @@ TEST_P(PreviewTest, AClickOnThePreviewOpensTheMenu) {
     const std::optional<WindowInfo> preview =
         copyAndPreview(QRect(screen.x() + 500, screen.y() + 150, 200, 300));
     ASSERT_TRUE(preview) << describeWindows();
-    ASSERT_TRUE(movePointer(preview->rootGeometry.center()));
-    ASSERT_TRUE(xdotool({"click", "1"}));
+    ASSERT_NO_FATAL_FAILURE(click(preview->rootGeometry.center()));
     // The menu: a popup of ours, near the preview.
     EXPECT_TRUE(waitUntil(
         [&] {

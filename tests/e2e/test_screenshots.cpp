@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QImage>
 
-#include <unistd.h>
-
 namespace karvo::e2e {
 namespace {
 
@@ -35,15 +33,6 @@ const Block mockDesktop[] = {
 
 class ScreenshotTest : public DesktopTest {
 protected:
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(from + (to - from) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    }
-
     // The screen once `ready` holds for it and it has stopped changing (fades and handle
     // animations over); a null image at the deadline.
     template <typename Ready> QImage settledScreen(Ready ready) {
@@ -78,9 +67,7 @@ TEST_P(ScreenshotTest, SelectionAndAnnotatedEditor) {
         blocks.push_back(x().mapSolidWindow(b.rect, b.rgb));
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
-    ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
-    ASSERT_EQ(waitForOverlays(1).size(), 1u) << describeWindows();
-    ASSERT_FALSE(karvo().waitForDump(monitors().front().name).isNull());
+    ASSERT_NO_FATAL_FAILURE(openCapture());
 
     const QRect region(QPoint(380, 350), QPoint(1100, 630));
     ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.bottomRight()));
@@ -106,8 +93,7 @@ TEST_P(ScreenshotTest, SelectionAndAnnotatedEditor) {
     ASSERT_FALSE(editor.isNull()) << "the annotations never showed";
     ASSERT_NO_FATAL_FAILURE(save(editor, "editor.png"));
 
-    ASSERT_TRUE(pressKey("Escape"));
-    ASSERT_TRUE(waitForNoOverlay());
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
     for (xcb_window_t w : blocks)
         x().destroyWindow(w);
 }

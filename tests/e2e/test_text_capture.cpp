@@ -7,7 +7,6 @@
 
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 namespace karvo::e2e {
 namespace {
@@ -20,19 +19,6 @@ struct ShownText {
 
 class TextCaptureTest : public DesktopTest {
 protected:
-    void startKarvo() {
-        std::string error;
-        instance_ = Process::start({{Karvo::binary()},
-                                    karvo().environment(),
-                                    {desktop().dir() + "/karvo.out"},
-                                    {desktop().dir() + "/karvo.err"},
-                                    -1},
-                                   &error);
-        ASSERT_TRUE(instance_) << error;
-        ASSERT_TRUE(waitUntil([&] { return fileExists(karvo().socketPath()); }, 10s))
-            << karvo().instanceErr();
-    }
-
     // The lines in a window of their own at `at` (root pixels), drawn at the monitor's scale.
     void showText(QPoint at, int scale, const std::vector<std::string>& lines, ShownText* shown) {
         std::vector<std::string> argv = {KARVO_E2E_TEXT_WINDOW,  "--at",    std::to_string(at.x()),
@@ -63,29 +49,6 @@ protected:
         }
     }
 
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(from + (to - from) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    }
-
-    void startCapture(const std::string& mode) {
-        const RunResult request = karvo().run({"capture", "--mode", mode});
-        ASSERT_EQ(request.exitCode, 0) << request.err;
-        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
-        for (const auto& m : monitors())
-            ASSERT_FALSE(karvo().waitForDump(m.name).isNull());
-        karvo().clearDumps();
-    }
-
-    RunResult xclip(const std::string& target) {
-        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
-                          desktop().environment(), desktop().dir(), 5s);
-    }
-
     // The clipboard's text once it equals `expected` in both forms, or what it held last.
     void expectClipboardText(const std::string& expected) {
         RunResult text;
@@ -98,43 +61,38 @@ protected:
         EXPECT_EQ(text.out, expected) << text.err << karvo().instanceOut();
         EXPECT_EQ(xclip("UTF8_STRING").out, expected);
     }
-
-    void TearDown() override {
-        instance_.reset();
-        DesktopTest::TearDown();
-    }
-
-    std::unique_ptr<Process> instance_;
 };
 
 // Copy-text mode on every monitor, the scale-2 one included.
 TEST_P(TextCaptureTest, CopyTextModePutsTheShownLinesOnTheClipboard) {
-    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
     for (const ExpectedMonitor& m : monitors()) {
         SCOPED_TRACE("monitor " + m.name);
         ShownText shown;
         ASSERT_NO_FATAL_FAILURE(showText(m.rect.topLeft() + QPoint(60, 80) * m.scale, m.scale,
                                          {"Recognized on the desktop", "copied as two lines"},
                                          &shown));
-        ASSERT_NO_FATAL_FAILURE(startCapture("text"));
+        ASSERT_NO_FATAL_FAILURE(openCapture("text"));
         const int margin = 10 * m.scale;
         ASSERT_NO_FATAL_FAILURE(drag(shown.rect.topLeft() - QPoint(margin, margin),
                                      shown.rect.bottomRight() + QPoint(margin, margin)));
         expectClipboardText("Recognized on the desktop\ncopied as two lines");
-        ASSERT_TRUE(waitForNoOverlay(10s));
+        ASSERT_TRUE(waitForNoOverlay());
     }
 }
 
 // Normal mode: faint blue boxes appear on the words; a drag from the second word of the
 // first line to the second word of the second line picks that run; Ctrl+C copies it.
 TEST_P(TextCaptureTest, NormalModeBoxesTheWordsAndADragPicksARunToCopy) {
-    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
     const ExpectedMonitor& m = monitors().front();
     ShownText shown;
     ASSERT_NO_FATAL_FAILURE(showText(m.rect.topLeft() + QPoint(80, 120), 1,
                                      {"alpha beta gamma delta", "epsilon zeta theta"}, &shown));
     ASSERT_EQ(shown.words.size(), 7u);
-    ASSERT_NO_FATAL_FAILURE(startCapture("normal"));
+    ASSERT_NO_FATAL_FAILURE(openCapture("normal"));
     ASSERT_NO_FATAL_FAILURE(
         drag(shown.rect.topLeft() - QPoint(40, 40), shown.rect.bottomRight() + QPoint(40, 40)));
     // The boxes: the white page under a word's centre turns faintly blue.
@@ -149,7 +107,7 @@ TEST_P(TextCaptureTest, NormalModeBoxesTheWordsAndADragPicksARunToCopy) {
     ASSERT_NO_FATAL_FAILURE(drag(beta, shown.words[5].second));
     ASSERT_TRUE(pressKey("ctrl+c"));
     expectClipboardText("beta gamma delta\nepsilon zeta");
-    ASSERT_TRUE(waitForNoOverlay(10s));
+    ASSERT_TRUE(waitForNoOverlay());
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TextCaptureTest,

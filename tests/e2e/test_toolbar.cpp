@@ -25,25 +25,6 @@ constexpr int buttonLeft[] = {12, 67, 107, 147, 187, 242, 297, 337};
 
 class ToolbarTest : public DesktopTest {
 protected:
-    void drag(QPoint from, QPoint to) {
-        ASSERT_TRUE(movePointer(from));
-        ASSERT_TRUE(xdotool({"mousedown", "1"}));
-        ASSERT_TRUE(movePointer(from + (to - from) / 2));
-        ASSERT_TRUE(movePointer(to));
-        usleep(50 * 1000); // the last motion reaches the overlay before the release
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    }
-
-    void click(QPoint rootPixel) {
-        ASSERT_TRUE(movePointer(rootPixel));
-        ASSERT_TRUE(xdotool({"click", "1"}));
-    }
-
-    RunResult xclip(const std::string& target) {
-        return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
-                          desktop().environment(), desktop().dir(), 5s);
-    }
-
     // Where the editor puts the bar for a selection (in the monitor's points): 8 below it,
     // centred, kept 8 inside the monitor.
     static QRect barFor(const QRect& selection, const ExpectedMonitor& m) {
@@ -101,12 +82,7 @@ protected:
     void startCapture() {
         std::string error;
         ASSERT_TRUE(karvo().startInstance(&error)) << error;
-        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
-        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
-            << describeWindows();
-        for (const auto& monitor : monitors())
-            ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
-        karvo().clearDumps();
+        ASSERT_NO_FATAL_FAILURE(openCapture());
     }
 };
 
@@ -139,15 +115,9 @@ TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, copy))));
     ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
 
-    RunResult png;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            png = xclip("image/png");
-            return png.exitCode == 0 && !png.out.empty();
-        },
-        5s, 50ms))
-        << png.err;
-    const QImage pasted = QImage::fromData(QByteArray::fromStdString(png.out), "PNG")
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(pasted.size(), selection.size() * s);
     const QRgb red = qRgb(255, 59, 48), blue = qRgb(0, 122, 255);
@@ -218,11 +188,7 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
                           QSize(520 - 40 * (i % 3), 5) * monitor.scale),
                     screen.rgb == 0xf0f0f2 ? 0x30343c : 0xd0d4dc));
         x().sync();
-        ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);
-        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
-        for (const auto& monitor : monitors())
-            ASSERT_FALSE(karvo().waitForDump(monitor.name).isNull());
-        karvo().clearDumps();
+        ASSERT_NO_FATAL_FAILURE(openCapture());
         for (const auto& m : monitors()) {
             // Room below for the bar and the palette on the 960 × 540 points of the scale-2 one.
             const QRect selection(150, 60, 300, 200);
@@ -245,8 +211,7 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
                 save(palette, std::string("palette-") + screen.name + "-" + scale + ".png"));
             ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color)))); // closes it
         }
-        ASSERT_TRUE(pressKey("Escape"));
-        ASSERT_TRUE(waitForNoOverlay());
+        ASSERT_NO_FATAL_FAILURE(cancelCapture());
         for (xcb_window_t w : covers)
             x().destroyWindow(w);
     }

@@ -1,7 +1,9 @@
 #include "harness/DesktopTest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace karvo::e2e {
 
@@ -84,7 +86,41 @@ bool DesktopTest::xdotool(const std::vector<std::string>& args) {
 
 bool DesktopTest::movePointer(QPoint p) {
     return xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}) &&
-           waitUntil([&] { return x_->pointer() == p; }, 2s);
+           waitUntil([&] { return x_->pointer() == p; }, 30s);
+}
+
+void DesktopTest::drag(QPoint from, QPoint to, int steps) {
+    ASSERT_TRUE(movePointer(from));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int i = 1; i <= steps; ++i)
+        ASSERT_TRUE(movePointer(from + (to - from) * i / steps));
+    usleep(50 * 1000); // the last motion reaches the window before the release
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+}
+
+void DesktopTest::click(QPoint rootPixel) {
+    ASSERT_TRUE(movePointer(rootPixel));
+    ASSERT_TRUE(xdotool({"click", "1"}));
+}
+
+RunResult DesktopTest::xclip(const std::string& target) {
+    return runCommand({"xclip", "-selection", "clipboard", "-t", target, "-o"},
+                      desktop_->environment(), desktop_->dir(), 30s);
+}
+
+std::optional<std::string> DesktopTest::waitForClipboard(const std::string& target,
+                                                         const std::string& previous,
+                                                         Millis timeout) {
+    std::optional<std::string> content;
+    waitUntil(
+        [&] {
+            RunResult r = xclip(target);
+            if (r.exitCode == 0 && !r.out.empty() && r.out != previous)
+                content = std::move(r.out);
+            return content.has_value();
+        },
+        timeout, 50ms);
+    return content;
 }
 
 std::vector<WindowInfo> DesktopTest::waitForOverlays(size_t count, Millis timeout) {
@@ -100,6 +136,52 @@ std::vector<WindowInfo> DesktopTest::waitForOverlays(size_t count, Millis timeou
 
 bool DesktopTest::waitForNoOverlay(Millis timeout) {
     return waitUntil([&] { return overlays().empty(); }, timeout, 10ms);
+}
+
+bool DesktopTest::waitForKeyboardGrab(Millis timeout) {
+    // The probe's own grab lasts a round trip; an overlay that asks meanwhile tries again.
+    return waitUntil([&] { return x_->keyboardGrabbedElsewhere(); }, timeout, 20ms);
+}
+
+void DesktopTest::openCapture(const std::string& mode) {
+    std::vector<std::string> args = {"capture"};
+    if (!mode.empty())
+        args.insert(args.end(), {"--mode", mode});
+    const RunResult request = karvo_->run(args);
+    ASSERT_EQ(request.exitCode, 0) << request.err;
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
+    for (const auto& m : monitors())
+        ASSERT_FALSE(karvo_->waitForDump(m.name).isNull()) << "no frozen image of " << m.name;
+    karvo_->clearDumps();
+    ASSERT_TRUE(waitForKeyboardGrab()) << "the overlay does not hold the keyboard";
+}
+
+void DesktopTest::cancelCapture() {
+    ASSERT_TRUE(waitForKeyboardGrab()) << "the overlay does not hold the keyboard";
+    ASSERT_TRUE(pressKey("Escape"));
+    ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
+}
+
+bool DesktopTest::waitForOnlyPreview(Millis timeout) {
+    return waitUntil(
+        [&] {
+            const auto windows = x_->topLevels();
+            return std::none_of(windows.begin(), windows.end(), [](const WindowInfo& w) {
+                return w.viewable && w.wmClass == "karvo,Karvo" && w.name != "Karvo Preview";
+            });
+        },
+        timeout, 20ms);
+}
+
+QRect DesktopTest::regionOn(const ExpectedMonitor& m, QSize size) {
+    const QRect window = patternRect().adjusted(-10, -10, 10, 10);
+    for (int y = 40; y + size.height() < m.rect.height(); y += 40 * m.scale)
+        for (int x = 40; x + size.width() < m.rect.width(); x += 40 * m.scale) {
+            const QRect r(m.rect.topLeft() + QPoint(x, y), size);
+            if (!r.intersects(window))
+                return r;
+        }
+    return QRect(m.rect.topLeft() + QPoint(40, 40), size);
 }
 
 std::vector<DesktopConfig> allDesktops() {

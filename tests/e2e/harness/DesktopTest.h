@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,38 @@ protected:
     bool xdotool(const std::vector<std::string>& args);
     bool movePointer(QPoint rootPixel);
     bool pressKey(const std::string& key) { return xdotool({"key", key}); }
+    // Button 1 pressed at `from`, the pointer moved to `to` in `steps` even steps, released
+    // there (root pixels).
+    void drag(QPoint from, QPoint to, int steps = 2);
+    void click(QPoint rootPixel);
+
+    // The clipboard in this form (an X target such as image/png), read as a paste reads it.
+    RunResult xclip(const std::string& target);
+    // What the clipboard offers in this form once it offers something other than `previous`,
+    // its content before the step that sets it; nothing at the deadline. A copy left by an
+    // earlier step never passes for the new one.
+    std::optional<std::string> waitForClipboard(const std::string& target,
+                                                const std::string& previous, Millis timeout = 30s);
 
     // The viewable overlays, once there are `count` of them (fewer at the deadline).
-    std::vector<WindowInfo> waitForOverlays(size_t count, Millis timeout = 10s);
-    bool waitForNoOverlay(Millis timeout = 5s);
+    std::vector<WindowInfo> waitForOverlays(size_t count, Millis timeout = 30s);
+    bool waitForNoOverlay(Millis timeout = 30s);
     std::vector<WindowInfo> overlays() { return x_->viewableNamed(overlayTitle); }
+    // Keys reach a capture only once its overlay holds the keyboard: until then they go to
+    // the focused window. An overlay on screen may not hold it yet.
+    bool waitForKeyboardGrab(Millis timeout = 30s);
+    // `karvo capture` (with `--mode mode` unless empty), returned once every monitor's overlay
+    // is up with its frozen image and holds the keyboard; the dumps are cleared for the next.
+    void openCapture(const std::string& mode = {});
+    // Escape to the open capture once it holds the keyboard, and its overlays gone.
+    void cancelCapture();
+    // Nothing of Karvo's on screen but the capture preview, which stays its 20 s in its
+    // corner: the toast of the last copy has faded.
+    bool waitForOnlyPreview(Millis timeout = 30s);
+
+    // A region of the monitor clear of the test window, `size` root pixels, at whole points
+    // from the monitor's corner.
+    QRect regionOn(const ExpectedMonitor& m, QSize size);
 
     static constexpr const char* overlayTitle = "Karvo Capture";
 

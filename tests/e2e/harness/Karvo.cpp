@@ -43,16 +43,19 @@ RunResult Karvo::run(const std::vector<std::string>& args, Millis timeout) const
     return runCommand(argv, environment(), desktop_.dir, timeout);
 }
 
-std::unique_ptr<Process> Karvo::spawn(const std::vector<std::string>& args, std::string* error) {
-    std::vector<std::string> argv = {binary()};
-    argv.insert(argv.end(), args.begin(), args.end());
+std::unique_ptr<Process> Karvo::spawnWith(const Launch& launch, std::string* error) {
+    std::vector<std::string> argv = launch.wrapper;
+    argv.push_back(binary());
+    argv.insert(argv.end(), launch.args.begin(), launch.args.end());
+    Environment env = environment();
+    for (const auto& [name, value] : launch.variables)
+        env[name] = value;
     return Process::start(
-        {argv, environment(), {desktop_.dir + "/karvo.out"}, {desktop_.dir + "/karvo.err"}, -1},
-        error);
+        {argv, env, {desktop_.dir + "/karvo.out"}, {desktop_.dir + "/karvo.err"}, -1}, error);
 }
 
-bool Karvo::startInstance(std::string* error, const std::vector<std::string>& args) {
-    instance_ = spawn(args, error);
+bool Karvo::startInstanceWith(const Launch& launch, std::string* error) {
+    instance_ = spawnWith(launch, error);
     if (!instance_)
         return false;
     if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 10s) ||

@@ -30,13 +30,26 @@ public:
     std::string dumpDir() const;
     std::string socketPath() const;
 
+    // How the resident instance starts: by default as at a login, so that no settings window
+    // joins the test's desktop.
+    struct Launch {
+        std::vector<std::string> args{"--autostart"};
+        std::vector<std::string> wrapper; // a program that runs karvo, such as `unshare --ipc`
+        Environment variables;            // for this process alone
+    };
+
     // A command that is expected to end: `karvo capture`, `karvo quit`, bad arguments.
     RunResult run(const std::vector<std::string>& args, Millis timeout = 10s) const;
     // A karvo process that may become the instance; its output goes to instanceOut/Err.
-    std::unique_ptr<Process> spawn(const std::vector<std::string>& args, std::string* error);
-    // `karvo` started resident, returned once it listens for requests. By default as at a
-    // login, so that no settings window joins the test's desktop.
-    bool startInstance(std::string* error, const std::vector<std::string>& args = {"--autostart"});
+    std::unique_ptr<Process> spawn(const std::vector<std::string>& args, std::string* error) {
+        return spawnWith(Launch{args, {}, {}}, error);
+    }
+    std::unique_ptr<Process> spawnWith(const Launch& launch, std::string* error);
+    // `karvo` started resident, returned once it listens for requests.
+    bool startInstance(std::string* error, const std::vector<std::string>& args = {"--autostart"}) {
+        return startInstanceWith(Launch{args, {}, {}}, error);
+    }
+    bool startInstanceWith(const Launch& launch, std::string* error);
     Process* instance() const { return instance_.get(); }
 
     std::string instanceOut() const;
