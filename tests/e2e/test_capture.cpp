@@ -192,8 +192,7 @@ TEST_P(CaptureTest, CaptureWithoutAnInstanceBecomesItAndQuitEndsIt) {
         karvo().environment(), desktop().dir());
     EXPECT_NE(owner.out.find("boolean true"), std::string::npos) << owner.out << owner.err;
 
-    ASSERT_TRUE(pressKey("Escape"));
-    EXPECT_TRUE(waitForNoOverlay());
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 
     const RunResult quit = karvo().run({"quit"});
     EXPECT_EQ(quit.exitCode, 0) << quit.err;
@@ -257,8 +256,7 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
         const std::size_t at = out.find("Selection complete");
         EXPECT_EQ(out.substr(at, out.find('\n', at) - at), drag.expected);
 
-        ASSERT_TRUE(pressKey("Escape"));
-        EXPECT_TRUE(waitForNoOverlay());
+        ASSERT_NO_FATAL_FAILURE(cancelCapture());
     }
 }
 

@@ -107,8 +107,7 @@ TEST_P(LifecycleTest, ALoginOrCaptureStartOpensNoSettingsWindow) {
     ASSERT_TRUE(capture) << error;
     ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
     EXPECT_FALSE(settingsShown(1s));
-    ASSERT_TRUE(pressKey("Escape"));
-    ASSERT_TRUE(waitForNoOverlay());
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 
     // Reopening it shows the settings.
     ASSERT_EQ(karvo().run({}).exitCode, 0);

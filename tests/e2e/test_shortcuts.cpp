@@ -61,8 +61,7 @@ protected:
             << "no capture in mode " << mode << "\n"
             << karvo().instanceErr();
         ASSERT_EQ(waitForOverlays(1).size(), 1u) << describeWindows();
-        ASSERT_TRUE(pressKey("Escape"));
-        ASSERT_TRUE(waitForNoOverlay());
+        ASSERT_NO_FATAL_FAILURE(cancelCapture());
         EXPECT_EQ(traced("shortcut-capture " + mode), before + 1);
     }
 };

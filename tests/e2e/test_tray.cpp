@@ -105,8 +105,7 @@ TEST_P(TrayTest, APanelReadsTheIconAndMenuAndStartsACaptureFromIt) {
         10s))
         << karvo().instanceErr();
     ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
-    ASSERT_TRUE(pressKey("Escape"));
-    ASSERT_TRUE(waitForNoOverlay());
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 }
 
 TEST_P(TrayTest, AStoredFalseRegistersNoItem) {
