@@ -197,6 +197,9 @@ TEST_P(ConnectionTest, KilledCaptureConnectionIsReplacedOrTheToolkitGrabStandsIn
     if (x().clients().empty())
         GTEST_SKIP() << "the X server has no X-Resource extension";
     ASSERT_NO_FATAL_FAILURE(startKarvo());
+    // The warm-up capture a second after start has its connection, so that it cannot come
+    // late on a loaded machine and connect again between a kill and the capture after it.
+    ASSERT_TRUE(waitUntil([&] { return captureClient(x()).has_value(); }, 30s));
     ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(waitForNoOverlay());
