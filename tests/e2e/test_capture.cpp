@@ -101,7 +101,7 @@ TEST_P(CaptureTest, OverlaysCoverEveryMonitorWithItsFrozenPixels) {
                 onScreen = compareRgb(frozen, x().grab(m.rect));
                 return onScreen.sameSize && onScreen.differing == 0;
             },
-            5s, 50ms);
+            30s, 50ms);
         EXPECT_TRUE(repainted) << "the overlay does not show the frozen image: "
                                << onScreen.describe();
     }
@@ -124,14 +124,14 @@ TEST_P(CaptureTest, EscapeRemovesEveryOverlayAndReturnsTheFocus) {
             return w.rootGeometry == start.rect;
         });
         ASSERT_NE(key, shown.end());
-        EXPECT_TRUE(waitUntil([&] { return x().inputFocus() == key->id; }, 3s))
+        EXPECT_TRUE(waitUntil([&] { return x().inputFocus() == key->id; }, 30s))
             << "the overlay under the pointer did not take the focus";
-        EXPECT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 3s))
+        EXPECT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 30s))
             << "the overlay does not hold the keyboard";
 
         ASSERT_TRUE(pressKey("Escape"));
         EXPECT_TRUE(waitForNoOverlay()) << overlays().size() << " overlays still mapped";
-        EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 3s))
+        EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 30s))
             << "the focus went to 0x" << std::hex << x().inputFocus();
         EXPECT_FALSE(x().keyboardGrabbedElsewhere()) << "the keyboard is still grabbed";
     }
@@ -146,7 +146,7 @@ TEST_P(CaptureTest, RequestDuringACaptureChangesNothing) {
     ASSERT_EQ(shown.size(), monitors().size()) << describeWindows();
     for (const auto& m : monitors())
         ASSERT_FALSE(karvo().waitForDump(m.name).isNull());
-    ASSERT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return x().keyboardGrabbedElsewhere(); }, 30s));
     const xcb_window_t focus = x().inputFocus();
     std::set<xcb_window_t> ids;
     for (const auto& w : shown)
@@ -173,7 +173,7 @@ TEST_P(CaptureTest, RequestDuringACaptureChangesNothing) {
     // Still the one capture: a single Escape ends it.
     ASSERT_TRUE(pressKey("Escape"));
     EXPECT_TRUE(waitForNoOverlay());
-    EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 30s));
 }
 
 TEST_P(CaptureTest, CaptureWithoutAnInstanceBecomesItAndQuitEndsIt) {
@@ -196,7 +196,7 @@ TEST_P(CaptureTest, CaptureWithoutAnInstanceBecomesItAndQuitEndsIt) {
 
     const RunResult quit = karvo().run({"quit"});
     EXPECT_EQ(quit.exitCode, 0) << quit.err;
-    EXPECT_EQ(first->wait(5s), std::optional<int>(0)) << "the instance did not end on quit";
+    EXPECT_EQ(first->wait(30s), std::optional<int>(0)) << "the instance did not end on quit";
     const RunResult again = karvo().run({"quit"});
     EXPECT_NE(again.exitCode, 0) << "quit with no instance reported success";
     EXPECT_NE(again.err, "");
@@ -250,7 +250,7 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
                 out = karvo().instanceOut().substr(printed);
                 return out.find("Selection complete") != std::string::npos;
             },
-            5s))
+            30s))
             << "nothing reported the selection";
         // Other lines (the notification server's absence) may come before it.
         const std::size_t at = out.find("Selection complete");

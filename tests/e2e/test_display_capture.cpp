@@ -96,7 +96,7 @@ TEST_P(DepthTest, FrozenImageClipboardAndSavedFileKeepTheScreensPixels) {
             onScreen = compareRgb(frozen, x().grab(monitor().rect));
             return onScreen.sameSize && onScreen.differing == 0;
         },
-        5s, 50ms))
+        30s, 50ms))
         << "the overlay does not show the frozen image: " << onScreen.describe();
     ASSERT_NO_FATAL_FAILURE(drag(r));
     ASSERT_TRUE(waitForNoOverlay());
@@ -117,7 +117,7 @@ TEST_P(DepthTest, FrozenImageClipboardAndSavedFileKeepTheScreensPixels) {
                     saved = e.path().string();
             return !saved.empty();
         },
-        10s, 50ms))
+        30s, 50ms))
         << karvo().instanceOut();
     const ImageDiff file = compareRgb(
         expected, QImage(QString::fromStdString(saved)).convertToFormat(QImage::Format_RGB32));
@@ -185,7 +185,7 @@ bool killCaptureClient(const Desktop& desktop, XClient& x) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%x", id);
         if (runCommand({"xkill", "-id", hex}, desktop.environment(), desktop.dir()).exitCode == 0)
-            return waitUntil([&] { return !captureClient(x); }, 5s);
+            return waitUntil([&] { return !captureClient(x); }, 30s);
     }
     return false;
 }

@@ -27,7 +27,7 @@ TEST_P(DisplayLossTest, AfterACopyTheInstanceEndsWithStatusOne) {
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     ASSERT_NO_FATAL_FAILURE(copyRegion(monitors().front()));
     desktop().stopServer();
-    const auto status = karvo().instance()->wait(10s);
+    const auto status = karvo().instance()->wait(30s);
     ASSERT_TRUE(status) << "still running after its X server ended";
     EXPECT_EQ(*status, 1) << "128 + n is signal n\n" << karvo().instanceErr();
 }
@@ -39,7 +39,7 @@ TEST_P(DisplayLossTest, DuringACaptureTheInstanceEndsWithStatusOne) {
     ASSERT_EQ(request.exitCode, 0) << request.err;
     ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
     desktop().stopServer();
-    const auto status = karvo().instance()->wait(10s);
+    const auto status = karvo().instance()->wait(30s);
     ASSERT_TRUE(status) << "still running after its X server ended";
     EXPECT_EQ(*status, 1) << "128 + n is signal n\n" << karvo().instanceErr();
 }

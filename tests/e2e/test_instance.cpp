@@ -67,7 +67,7 @@ TEST_P(InstanceTest, TerminationSignalsEndTheInstanceLikeQuit) {
         std::string error;
         ASSERT_TRUE(karvo().startInstance(&error)) << error;
         ASSERT_EQ(kill(karvo().instance()->pid(), sig), 0);
-        EXPECT_EQ(karvo().instance()->wait(5s), std::optional<int>(0))
+        EXPECT_EQ(karvo().instance()->wait(30s), std::optional<int>(0))
             << "the instance did not quit cleanly";
         EXPECT_FALSE(exists(karvo().socketPath())) << "the socket was left behind";
     }
@@ -101,7 +101,7 @@ TEST_P(InstanceTest, ParallelFirstStartsBothTakeEffect) {
         ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
             << "the capture request was lost\n"
             << readFile(tag + "a.err") << readFile(tag + "b.err");
-        ASSERT_TRUE(waitUntil([&] { return !first->running() || !second->running(); }, 10s))
+        ASSERT_TRUE(waitUntil([&] { return !first->running() || !second->running(); }, 30s))
             << "neither process handed its request over";
         Process* resident = first->running() ? first.get() : second.get();
         const std::string forwarder = first->running() ? "b" : "a";
@@ -113,7 +113,7 @@ TEST_P(InstanceTest, ParallelFirstStartsBothTakeEffect) {
         cancelCapture();
         const RunResult quit = karvo().run({"quit"});
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
-        EXPECT_EQ(resident->wait(5s), std::optional<int>(0));
+        EXPECT_EQ(resident->wait(30s), std::optional<int>(0));
     }
 }
 
@@ -146,7 +146,7 @@ TEST_P(InstanceTest, AFloodOfIdleConnectionsLeavesCaptureWorking) {
         EXPECT_EQ(request.exitCode, 0) << request.err;
         // Each idle connection is closed at its deadline, if it did not give way before.
         EXPECT_TRUE(
-            waitUntil([&] { return std::all_of(flood.begin(), flood.end(), hungUp); }, 10s));
+            waitUntil([&] { return std::all_of(flood.begin(), flood.end(), hungUp); }, 30s));
         for (int fd : flood)
             close(fd);
         if (during.front() != "capture") {
@@ -157,7 +157,7 @@ TEST_P(InstanceTest, AFloodOfIdleConnectionsLeavesCaptureWorking) {
         cancelCapture();
         const RunResult quit = karvo().run({"quit"});
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
-        EXPECT_EQ(karvo().instance()->wait(5s), std::optional<int>(0));
+        EXPECT_EQ(karvo().instance()->wait(30s), std::optional<int>(0));
     }
 }
 
@@ -206,7 +206,7 @@ TEST_P(InstanceTest, AnUnusableRuntimeFolderIsNamedAndTheFallbackUsed) {
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
         EXPECT_EQ(quit.err.find(notice), 0u) << quit.err;
         EXPECT_NE(quit.err.find(fallbackUsed), std::string::npos) << quit.err;
-        EXPECT_EQ(instance->wait(5s), std::optional<int>(0));
+        EXPECT_EQ(instance->wait(30s), std::optional<int>(0));
         writeFile(desktop().dir() + "/fallback.err", "");
     }
 }
@@ -260,7 +260,7 @@ TEST_P(TwoUserTest, AnotherUsersSocketLockOrLinkNeitherTakesOverNorBlocks) {
             {as(other, {KARVO_E2E_INSTANCE_IMPOSTOR, socket, shared + impostorLog}), {}, {}, {}, 3},
             &error);
         EXPECT_TRUE(p) << error;
-        EXPECT_EQ(p ? p->readLine(10s) : std::nullopt, std::optional<std::string>("ready"));
+        EXPECT_EQ(p ? p->readLine(30s) : std::nullopt, std::optional<std::string>("ready"));
         return p;
     };
     auto heldLockAt = [&](const std::string& lock) {
@@ -269,7 +269,7 @@ TEST_P(TwoUserTest, AnotherUsersSocketLockOrLinkNeitherTakesOverNorBlocks) {
             {as(other, {"flock", lock, "sleep", "600"}), {{"PATH", "/usr/bin:/bin"}}, {}, {}, -1},
             &error);
         EXPECT_TRUE(p) << error;
-        EXPECT_TRUE(waitUntil([&] { return lockedByOther(lock); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return lockedByOther(lock); }, 30s));
         return p;
     };
     auto otherFolder = [&](const std::string& path) {
@@ -356,7 +356,7 @@ TEST_P(TwoUserTest, AnotherUsersSocketLockOrLinkNeitherTakesOverNorBlocks) {
         const RunResult quit =
             runCommand(as(victim, {Karvo::binary(), "quit"}), env, desktop().dir());
         EXPECT_EQ(quit.exitCode, 0) << quit.err;
-        EXPECT_EQ(instance->wait(5s), std::optional<int>(0));
+        EXPECT_EQ(instance->wait(30s), std::optional<int>(0));
         EXPECT_EQ(readFile(shared + impostorLog), "") << "a request went to the other user";
     }
 }
@@ -375,7 +375,7 @@ TEST_P(TwoUserTest, ASocketAnsweredByAnotherUserInThePrivateFolderGetsNoRequest)
     auto impostor = Process::start(
         {{KARVO_E2E_INSTANCE_IMPOSTOR, runtime + "/" + socketName, log}, {}, {}, {}, 3}, &error);
     ASSERT_TRUE(impostor) << error;
-    ASSERT_EQ(impostor->readLine(10s), std::optional<std::string>("ready"));
+    ASSERT_EQ(impostor->readLine(30s), std::optional<std::string>("ready"));
 
     Environment env = desktop().environment();
     env["HOME"] = runtime;

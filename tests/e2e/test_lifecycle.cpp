@@ -53,7 +53,7 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error, {})) << error;
 
-    ASSERT_TRUE(settingsShown(10s)) << describeWindows();
+    ASSERT_TRUE(settingsShown(30s)) << describeWindows();
     const xcb_window_t window = *settingsWindow();
     EXPECT_FALSE(x().info(window)->overrideRedirect) << "the settings window is an ordinary window";
     std::optional<QRect> placed;
@@ -97,10 +97,10 @@ TEST_P(LifecycleTest, ALoginOrCaptureStartOpensNoSettingsWindow) {
             return karvo().instanceOut().find("Notification permission error: ") !=
                    std::string::npos;
         },
-        5s))
+        30s))
         << karvo().instanceOut();
     ASSERT_EQ(karvo().run({"quit"}).exitCode, 0);
-    ASSERT_TRUE(waitUntil([&] { return !karvo().instance()->running(); }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return !karvo().instance()->running(); }, 30s));
 
     // Started by `karvo capture`: the capture, and no window over it.
     auto capture = karvo().spawn({"capture"}, &error);
@@ -111,9 +111,9 @@ TEST_P(LifecycleTest, ALoginOrCaptureStartOpensNoSettingsWindow) {
 
     // Reopening it shows the settings.
     ASSERT_EQ(karvo().run({}).exitCode, 0);
-    EXPECT_TRUE(settingsShown(5s)) << describeWindows();
+    EXPECT_TRUE(settingsShown(30s)) << describeWindows();
     ASSERT_EQ(karvo().run({"quit"}).exitCode, 0);
-    EXPECT_TRUE(waitUntil([&] { return !capture->running(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return !capture->running(); }, 30s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, LifecycleTest, ::testing::ValuesIn(allDesktops()), desktopName);

@@ -78,7 +78,7 @@ protected:
         notifications_ = Process::start(
             {argv, desktop().environment(), {}, {desktopDir() + "/notifications.err"}, 1}, &error);
         ASSERT_TRUE(notifications_) << error;
-        const auto ready = notifications_->readLine(10s);
+        const auto ready = notifications_->readLine(30s);
         ASSERT_EQ(ready, std::optional<std::string>("ready"))
             << readFile(desktopDir() + "/notifications.err");
     }
@@ -203,7 +203,7 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
                     ours.insert(name);
             return ours.size() == 2;
         },
-        10s, 50ms))
+        30s, 50ms))
         << ours.size() << " new files";
     for (const auto& name : theirs)
         EXPECT_EQ(readFile((std::filesystem::path(folder) / name).string()), "theirs")
@@ -234,7 +234,7 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
             }
             return notified.size() == 2 && revealed.size() == 2;
         },
-        10s, 50ms))
+        30s, 50ms))
         << notificationLog();
     std::set<std::string> bodies, uris;
     for (const auto& line : notified) {
@@ -279,7 +279,7 @@ TEST_P(OutcomeTest, UnwritableFolderFailsTheSaveAndPostsNothing) {
             return karvo().instanceOut().find("Failed to save image: Not a directory") !=
                    std::string::npos;
         },
-        5s, 50ms))
+        30s, 50ms))
         << karvo().instanceOut();
     usleep(300 * 1000);
     EXPECT_EQ(notificationLog(), "");

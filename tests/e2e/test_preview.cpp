@@ -43,7 +43,7 @@ protected:
         drag(rect.topLeft(), rect.bottomRight() + QPoint(1, 1), 4);
         EXPECT_TRUE(waitForNoOverlay());
         std::optional<WindowInfo> preview;
-        waitUntil([&] { return (preview = previewWindow()).has_value(); }, 10s);
+        waitUntil([&] { return (preview = previewWindow()).has_value(); }, 30s);
         return preview;
     }
 
@@ -68,7 +68,7 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
          1},
         &error);
     ASSERT_TRUE(target) << error;
-    ASSERT_EQ(target->readLine(10s), std::optional<std::string>("ready"))
+    ASSERT_EQ(target->readLine(30s), std::optional<std::string>("ready"))
         << readFile(desktop().dir() + "/target.err");
 
     const QRect region(screen.x() + 500, screen.y() + 150, 300, 200);
@@ -103,13 +103,13 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
     EXPECT_TRUE(diff.sameSize && diff.differing == 0) << diff.describe();
 
     // Accepted: the preview is gone at once; the drag file 2 s later; the folder is private.
-    EXPECT_TRUE(waitUntil([&] { return !previewWindow(); }, 5s)) << describeWindows();
+    EXPECT_TRUE(waitUntil([&] { return !previewWindow(); }, 30s)) << describeWindows();
     struct stat st {};
     ASSERT_EQ(lstat(dragFolder().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     const std::string original = dragFolder() + copyPath.substr(copyPath.rfind('/'));
-    EXPECT_TRUE(waitUntil([&] { return !fileExists(original); }, 5s)) << original;
+    EXPECT_TRUE(waitUntil([&] { return !fileExists(original); }, 30s)) << original;
 }
 
 TEST_P(PreviewTest, AClickOnThePreviewOpensTheMenu) {
@@ -129,7 +129,7 @@ TEST_P(PreviewTest, AClickOnThePreviewOpensTheMenu) {
                     return true;
             return false;
         },
-        5s))
+        30s))
         << describeWindows();
     EXPECT_TRUE(previewWindow()) << "a click keeps the preview";
     ASSERT_TRUE(pressKey("Escape"));

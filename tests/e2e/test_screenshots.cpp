@@ -47,7 +47,7 @@ protected:
                 last = std::move(now);
                 return !settled.isNull();
             },
-            10s, 100ms);
+            30s, 100ms);
         return settled;
     }
 

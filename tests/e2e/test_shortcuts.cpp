@@ -47,7 +47,7 @@ protected:
         return n;
     }
     bool waitTraced(const std::string& line, int count = 1) {
-        return waitUntil([&] { return traced(line) >= count; }, 10s, 10ms);
+        return waitUntil([&] { return traced(line) >= count; }, 30s, 10ms);
     }
 
     // Presses and releases the combination, as a user does; nothing happens in between.

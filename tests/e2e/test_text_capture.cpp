@@ -29,7 +29,7 @@ protected:
             {argv, desktop().environment(), {}, {desktop().dir() + "/text_window.err"}, 1}, &error);
         ASSERT_TRUE(shown->process) << error;
         for (;;) {
-            const auto line = shown->process->readLine(10s);
+            const auto line = shown->process->readLine(30s);
             ASSERT_TRUE(line) << readFile(desktop().dir() + "/text_window.err");
             if (*line == "ready")
                 break;

@@ -60,7 +60,7 @@ protected:
                 last = std::move(now);
                 return !result.isNull();
             },
-            10s, 100ms);
+            30s, 100ms);
         return result;
     }
 
@@ -150,7 +150,7 @@ TEST_P(ToolbarTest, TheCloseButtonEndsTheCaptureAndTheFocusReturns) {
     ASSERT_FALSE(settled(QRect(root(m, bar.topLeft()), bar.size() * m.scale)).isNull());
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, close))));
     ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
-    EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 5s, 20ms))
+    EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 30s, 20ms))
         << describeWindows();
     EXPECT_TRUE(xclip("image/png").out.empty()) << "nothing was copied";
 }

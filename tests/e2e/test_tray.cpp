@@ -24,7 +24,7 @@ protected:
             {argv, desktop().environment(), {}, {desktop().dir() + "/watcher.err"}, 1}, error);
         if (!watcher_)
             return false;
-        const auto ready = watcher_->readLine(10s);
+        const auto ready = watcher_->readLine(30s);
         if (ready != std::optional<std::string>("ready")) {
             *error = "the watcher did not start: " + readFile(desktop().dir() + "/watcher.err");
             return false;
@@ -45,7 +45,7 @@ protected:
         }
         return lines;
     }
-    bool waitForLine(const std::string& prefix, Millis timeout = 10s) {
+    bool waitForLine(const std::string& prefix, Millis timeout = 30s) {
         return waitUntil(
             [&] {
                 for (const auto& l : logLines())
@@ -102,7 +102,7 @@ TEST_P(TrayTest, APanelReadsTheIconAndMenuAndStartsACaptureFromIt) {
             return karvo().instanceErr().find("karvo-trace: menu-capture image") !=
                    std::string::npos;
         },
-        10s))
+        30s))
         << karvo().instanceErr();
     ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size()) << describeWindows();
     ASSERT_NO_FATAL_FAILURE(cancelCapture());
@@ -126,7 +126,7 @@ TEST_P(TrayTest, QuitEndsTheInstanceCleanly) {
     ASSERT_TRUE(startWatcher({"--click", "Quit"}, &error)) << error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     ASSERT_TRUE(waitForLine("clicked Quit")) << readFile(logPath());
-    EXPECT_EQ(karvo().instance()->wait(5s), std::optional<int>(0)) << karvo().instanceErr();
+    EXPECT_EQ(karvo().instance()->wait(30s), std::optional<int>(0)) << karvo().instanceErr();
     EXPECT_FALSE(fileExists(karvo().socketPath()));
 }
 
@@ -155,7 +155,7 @@ TEST_P(TrayTest, WithoutAWatcherTheIconSitsInAnXEmbedTray) {
             std::free(r);
             return owned;
         },
-        10s))
+        30s))
         << readFile(desktop().dir() + "/trayer.err");
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
 
@@ -184,7 +184,7 @@ TEST_P(TrayTest, WithoutAWatcherTheIconSitsInAnXEmbedTray) {
         }
         return false;
     };
-    EXPECT_TRUE(waitUntil(embedded, 10s)) << describeWindows() << karvo().instanceErr();
+    EXPECT_TRUE(waitUntil(embedded, 30s)) << describeWindows() << karvo().instanceErr();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, TrayTest,

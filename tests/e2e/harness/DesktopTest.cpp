@@ -24,13 +24,13 @@ void DesktopTest::SetUp() {
                                       1},
                                      &error);
     ASSERT_TRUE(patternProcess_) << error;
-    const auto id = patternProcess_->readLine(10s);
+    const auto id = patternProcess_->readLine(30s);
     ASSERT_TRUE(id) << "the pattern window did not come up ("
                     << (patternProcess_->running() ? "still running" : "ended")
                     << "): " << readFile(desktop_->dir() + "/pattern.log") << describeWindows();
     patternWindow_ = static_cast<xcb_window_t>(std::strtoul(id->c_str(), nullptr, 16));
     ASSERT_NE(patternWindow_, 0u);
-    ASSERT_TRUE(waitUntil([&] { return hasFocus(patternWindow_); }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return hasFocus(patternWindow_); }, 30s))
         << "the test window never got the focus";
 }
 

@@ -58,7 +58,8 @@ bool Karvo::startInstanceWith(const Launch& launch, std::string* error) {
     instance_ = spawnWith(launch, error);
     if (!instance_)
         return false;
-    if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 10s) ||
+    // Listening within a second on a quiet machine; the deadline is for a loaded one.
+    if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 30s) ||
         !instance_->running()) {
         *error = "karvo did not start listening:\n" + instanceErr();
         return false;

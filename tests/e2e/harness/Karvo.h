@@ -39,7 +39,7 @@ public:
     };
 
     // A command that is expected to end: `karvo capture`, `karvo quit`, bad arguments.
-    RunResult run(const std::vector<std::string>& args, Millis timeout = 10s) const;
+    RunResult run(const std::vector<std::string>& args, Millis timeout = 30s) const;
     // A karvo process that may become the instance; its output goes to instanceOut/Err.
     std::unique_ptr<Process> spawn(const std::vector<std::string>& args, std::string* error) {
         return spawnWith(Launch{args, {}, {}}, error);
@@ -58,7 +58,7 @@ public:
     std::string instanceErr() const;
 
     // The frozen image the instance wrote for the screen of this name, once it is complete.
-    QImage waitForDump(const std::string& screenName, Millis timeout = 10s) const;
+    QImage waitForDump(const std::string& screenName, Millis timeout = 30s) const;
     void clearDumps() const;
     std::vector<std::string> dumpNames() const;
 

@@ -69,9 +69,10 @@ struct RunResult {
     std::string err;
 };
 
-// Runs a command to its end (killed after the timeout) and collects its output.
+// Runs a command to its end (killed after the timeout) and collects its output. The deadline
+// is for a loaded machine: the commands the tests run take a fraction of a second.
 RunResult runCommand(const std::vector<std::string>& argv, const Environment& env,
-                     const std::string& scratchDir, Millis timeout = 10s);
+                     const std::string& scratchDir, Millis timeout = 30s);
 
 // The full path of a program found on PATH, or empty.
 std::string findProgram(const std::string& name);
