@@ -139,7 +139,6 @@ bool DesktopTest::waitForNoOverlay(Millis timeout) {
 }
 
 bool DesktopTest::waitForKeyboardGrab(Millis timeout) {
-    // The probe's own grab lasts a round trip; an overlay that asks meanwhile tries again.
     return waitUntil([&] { return x_->keyboardGrabbedElsewhere(); }, timeout, 20ms);
 }
 

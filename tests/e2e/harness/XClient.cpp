@@ -201,18 +201,26 @@ bool XClient::windowManagerManagesWindows(int timeoutMs) {
 }
 
 bool XClient::keyboardGrabbedElsewhere() {
+    // A grab on a window that is not mapped is refused, as "already grabbed" while another
+    // client holds the keyboard and as "not viewable" otherwise: the keyboard stays free
+    // for the program under test. A probe that grabbed for real made the overlay's own grab
+    // fail whenever the two met, and on a loaded machine they met often.
+    if (!unmapped_) {
+        unmapped_ = xcb_generate_id(conn_);
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, unmapped_, root_, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
     Freed r(xcb_grab_keyboard_reply(conn_,
-                                    xcb_grab_keyboard(conn_, 0, root_, XCB_CURRENT_TIME,
+                                    xcb_grab_keyboard(conn_, 0, unmapped_, XCB_CURRENT_TIME,
                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                                     nullptr));
-    if (!r)
-        return false;
-    if (r->status == XCB_GRAB_STATUS_SUCCESS) {
+    if (r && r->status == XCB_GRAB_STATUS_SUCCESS) {
+        // Not expected of a window that is not viewable; let go at once all the same.
         xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
         sync();
         return false;
     }
-    return r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    return r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
 }
 
 xcb_window_t XClient::mapSolidWindow(const QRect& rect, std::uint32_t rgb) {

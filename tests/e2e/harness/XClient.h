@@ -67,7 +67,8 @@ public:
     // True once the window manager takes a newly mapped window into a frame: it has left its
     // start-up, where a map request may go unanswered.
     bool windowManagerManagesWindows(int timeoutMs);
-    // True when another client holds the keyboard grab.
+    // True when another client holds the keyboard grab. The probe never holds it itself,
+    // so it cannot make a grab of the program under test fail.
     bool keyboardGrabbedElsewhere();
 
     // An override-redirect window of one colour on top of everything; 0 on failure.
@@ -85,6 +86,7 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_visualid_t visual_ = 0;
+    xcb_window_t unmapped_ = 0; // for the grab probe
     PixelCodec codec_;
 };
 
