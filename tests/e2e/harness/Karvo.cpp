@@ -1,6 +1,8 @@
 #include "harness/Karvo.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace karvo::e2e {
@@ -37,6 +39,20 @@ std::string Karvo::socketPath() const {
     return desktop_.runtimeDir + "/app.karvo.Karvo.socket";
 }
 
+bool Karvo::listening() const {
+    // The kernel's table of Unix sockets: a listening one has the accept flag (0x10000) set.
+    std::ifstream table("/proc/net/unix");
+    const std::string path = socketPath();
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string slot, refs, protocol, flags, type, state, inode, name;
+        fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> name;
+        if (name == path && flags == "00010000")
+            return true;
+    }
+    return false;
+}
+
 RunResult Karvo::run(const std::vector<std::string>& args, Millis timeout) const {
     std::vector<std::string> argv = {binary()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -59,7 +75,7 @@ bool Karvo::startInstanceWith(const Launch& launch, std::string* error) {
     if (!instance_)
         return false;
     // Listening within a second on a quiet machine; the deadline is for a loaded one.
-    if (!waitUntil([&] { return fileExists(socketPath()) || !instance_->running(); }, 30s) ||
+    if (!waitUntil([&] { return listening() || !instance_->running(); }, 30s) ||
         !instance_->running()) {
         *error = "karvo did not start listening:\n" + instanceErr();
         return false;

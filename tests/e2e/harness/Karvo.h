@@ -29,6 +29,9 @@ public:
     void setVariable(const std::string& name, const std::string& value) { extra_[name] = value; }
     std::string dumpDir() const;
     std::string socketPath() const;
+    // Whether a socket listens at socketPath(). Its file comes with bind(), a moment before
+    // listen(): a connection in between is refused.
+    bool listening() const;
 
     // How the resident instance starts: by default as at a login, so that no settings window
     // joins the test's desktop.
