@@ -84,7 +84,24 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
     ASSERT_TRUE(png) << "nothing copied";
     const QImage copied = QImage::fromData(QByteArray::fromStdString(*png), "PNG");
 
-    drag(preview->rootGeometry.center(), targetRect.center(), 4);
+    // Released only once the target has taken the drag over it: a release before its answer
+    // reaches the source ends the drag without a drop. A drag that starts late has missed
+    // the motions so far; each further one tells the target where it is.
+    const QPoint from = preview->rootGeometry.center();
+    ASSERT_TRUE(movePointer(from));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(movePointer(from + (targetRect.center() - from) * i / 4));
+    bool over = false;
+    for (int attempt = 0; attempt < 30 && !over; ++attempt) {
+        over = target->readLine(1s) == std::optional<std::string>("over");
+        if (!over) {
+            ASSERT_TRUE(movePointer(targetRect.center() + QPoint(attempt % 2 ? 0 : 1, 0)));
+        }
+    }
+    ASSERT_TRUE(over) << "the target never took the drag\n"
+                      << readFile(desktop().dir() + "/target.err") << describeWindows();
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
     ASSERT_TRUE(waitUntil([&] { return !readFile(log).empty(); }, 30s))
         << "nothing dropped\n"
         << readFile(desktop().dir() + "/target.err") << describeWindows();

@@ -1,6 +1,7 @@
 // The preview tests' drop target: a window that accepts dropped files, as a file manager or
 // a chat does. For each drop it copies the file it was given into the output folder and logs
-// "drop <copy> <mime types>"; "ready" on stdout once the window is on screen.
+// "drop <copy> <mime types>"; "ready" on stdout once the window is on screen, "over" once a
+// drag over it has been accepted (the answer is on its way to the drag's source).
 //
 //   drop_target --out <folder> --log <file> --rect X,Y,W,H [--refuse]
 
@@ -24,16 +25,28 @@ public:
         : out_(std::move(out)), log_(std::move(log)), refuse_(refuse) {
         setAcceptDrops(true);
         setWindowTitle(QStringLiteral("Karvo drop target"));
+        announce_.setSingleShot(true);
+        announce_.setInterval(0);
+        connect(&announce_, &QTimer::timeout, this, [] {
+            std::printf("over\n");
+            std::fflush(stdout);
+        });
     }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override {
+        announced_ = false;
         if (!refuse_ && e->mimeData()->hasUrls())
             e->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
-        if (!refuse_ && e->mimeData()->hasUrls())
-            e->acceptProposedAction();
+        if (refuse_ || !e->mimeData()->hasUrls())
+            return;
+        e->acceptProposedAction();
+        if (announced_)
+            return;
+        announced_ = true;
+        announce_.start(); // after the event, once the toolkit has sent the source its answer
     }
     void dropEvent(QDropEvent* e) override {
         const QMimeData* mime = e->mimeData();
@@ -57,6 +70,8 @@ protected:
 private:
     QString out_, log_;
     bool refuse_;
+    bool announced_ = false;
+    QTimer announce_;
 };
 
 } // namespace
