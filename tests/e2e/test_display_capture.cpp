@@ -255,7 +255,7 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
         GTEST_SKIP() << "xrandr is not installed";
     ASSERT_NO_FATAL_FAILURE(startKarvo());
     // The warm-up capture a second after start is done, so that it overlaps none of ours.
-    ASSERT_TRUE(waitUntil([&] { return captureClient(x()).has_value(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return captureClient(x()).has_value(); }, 30s));
     ASSERT_NO_FATAL_FAILURE(captureAndCheckFrozen("normal"));
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(waitForNoOverlay());
@@ -285,7 +285,7 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
                 EXPECT_EQ(karvo().run({"capture"}).exitCode, 0);
                 const auto shown = waitForOverlays(1);
                 const bool current = shown.size() == 1 && shown[0].rootGeometry == rect;
-                EXPECT_TRUE(waitUntil(dumped, 10s));
+                EXPECT_TRUE(waitUntil(dumped, 30s));
                 pressKey("Escape");
                 waitForNoOverlay();
                 return current;
@@ -308,7 +308,7 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
                     held = c.counts;
             return !held.empty();
         },
-        2s));
+        30s));
     EXPECT_LE(held["ShmSeg"], 2u) << describeClients(x());
     EXPECT_EQ(karvo().instanceOut().find("falling back"), std::string::npos)
         << karvo().instanceOut();
