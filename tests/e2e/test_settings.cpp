@@ -164,8 +164,7 @@ TEST_P(SettingsTest, ARecordedCombinationStartsACaptureAtOnceAndEscapeCancelsRec
     ASSERT_TRUE(xdotool({"keyup", "ctrl+shift+1"}));
     ASSERT_TRUE(waitTraced("shortcut-capture normal")) << karvo().instanceErr();
     ASSERT_EQ(waitForOverlays(1, 30s).size(), 1u) << describeWindows();
-    ASSERT_TRUE(pressKey("Escape"));
-    ASSERT_TRUE(waitForNoOverlay(30s));
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 
     // Escape while recording keeps the combination.
     ASSERT_TRUE(waitUntil([&] { return hasFocus(window); }, 30s)) << describeWindows();
