@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -218,12 +219,17 @@ TEST_P(ConnectionTest, KilledCaptureConnectionIsReplacedOrTheToolkitGrabStandsIn
 
     // Killed while the server is full: the toolkit's grab.
     ASSERT_TRUE(killCaptureClient(desktop(), x()));
+    // The server frees the slots of clients that have just gone (the killed one, xkill) when it
+    // gets round to it: slots freed late are taken too, or Karvo would find one.
     std::vector<xcb_connection_t*> fillers;
-    for (int i = 0; i < 2000; ++i) {
+    int refusals = 0;
+    while (refusals < 20 && fillers.size() < 4000) {
         xcb_connection_t* c = xcb_connect(desktop().display().c_str(), nullptr);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
-            break;
+            ++refusals;
+            std::this_thread::sleep_for(50ms);
+            continue;
         }
         fillers.push_back(c);
     }
