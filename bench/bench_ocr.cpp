@@ -14,8 +14,8 @@
 #include "capture/ImageOutput.h"
 #include "platform/Scheduler.h"
 #include "text/EngineOCRService.h"
-#include "text/TesseractEngine.h"
 #include "text/WordSearch.h"
+#include "text/tesseract/TesseractEngine.h"
 
 #include <QDir>
 #include <QElapsedTimer>

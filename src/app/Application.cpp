@@ -41,7 +41,7 @@
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/ShortcutNames.h"
 #include "text/EngineOCRService.h"
-#include "text/TesseractEngine.h"
+#include "text/tesseract/TesseractEngine.h"
 #include "update/QtUpdateDialogs.h"
 #include "update/UpdaterManager.h"
 

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "platform/Scheduler.h"
 #include "text/EngineOCRService.h"
-#include "text/TesseractEngine.h"
+#include "text/tesseract/TesseractEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/Log.h"
 #include "text/EngineOCRService.h"
-#include "text/TesseractEngine.h"
+#include "text/tesseract/TesseractEngine.h"
 
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "text/TesseractEngine.h"
+#include "text/tesseract/TesseractEngine.h"
 
 #include "text/Languages.h"
 
