@@ -16,7 +16,7 @@ testing=(
     xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool xclip x11-xserver-utils x11-utils
     x11-apps dbus dbus-x11 openbox trayer clang-format clang-tidy procps util-linux libpng-dev
     desktop-file-utils appstream lintian dpkg-dev file man-db zsh fish libglib2.0-bin
-    libxcb-xtest0-dev libxcb-xfixes0-dev openssl fonts-dejavu-core
+    libxcb-xtest0-dev libxcb-xfixes0-dev openssl fonts-dejavu-core binutils
     sway swaybg wtype wl-clipboard grim pipewire
     xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
 )

@@ -41,9 +41,14 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 id=app.karvo.Karvo
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 
-installed_files() { # <prefix> <zsh completion folder>
+# The libraries' folder of a configured build (lib, lib/x86_64-linux-gnu), under the prefix.
+libdir_of() { sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt"; }
+libdir=$(libdir_of "$build")
+
+installed_files() { # <prefix> <zsh completion folder> [<libdir>]
     local p=$1
     echo "$p/bin/karvo"
+    echo "$p/${3:-$libdir}/karvo/libkarvo-tesseract.so"
     echo "$p/share/applications/$id.desktop"
     echo "$p/share/metainfo/$id.metainfo.xml"
     echo "$p/share/dbus-1/services/$id.service"
@@ -56,7 +61,7 @@ installed_files() { # <prefix> <zsh completion folder>
     echo "$p/share/fish/vendor_completions.d/karvo.fish"
 }
 
-check_files() { # <prefix> <zsh completion folder>
+check_files() { # <prefix> <zsh completion folder> [<libdir>]
     local f
     while read -r f; do
         [[ -f "$f" ]] || fail "missing $f"
@@ -102,6 +107,28 @@ check_binary() { # <karvo binary>
     local out
     out=$(env -i PATH=/usr/bin:/bin "$1" --version) || fail "$1 --version failed"
     [[ "$out" == "karvo $version" ]] || fail "$1 --version said: $out"
+    # The recognizer's libraries load with its module, at the first recognition only.
+    readelf -d "$1" | grep -E 'NEEDED.*(tesseract|lept)' && fail "$1 links the recognizer's libraries"
+    check_text "$1"
+}
+
+# `karvo text` through the installed recognition module, found relative to the program.
+check_text() { # <karvo binary>
+    local out
+    out=$(env -i PATH=/usr/bin:/bin "$1" text --from-file tests/data/two-lines.png 2>"$tmp/text.err") ||
+        { cat "$tmp/text.err" >&2; fail "$1 text --from-file failed"; }
+    [[ "$out" == $'Recognized by the module\nafter installing' ]] || fail "$1 text read: $out"
+}
+
+# Without its module the program says why it reads no text, and fails.
+check_missing_module() { # <karvo binary> <module>
+    local rc=0
+    mv "$2" "$2.away"
+    env -i PATH=/usr/bin:/bin "$1" text --from-file tests/data/two-lines.png >"$tmp/text.out" 2>"$tmp/text.err" || rc=$?
+    mv "$2.away" "$2"
+    [[ $rc -eq 1 && ! -s "$tmp/text.out" ]] || fail "$1 text without its module: exit $rc, $(cat "$tmp/text.out")"
+    grep -qF "OCR failed: the recognition module $2 is missing" "$tmp/text.err" ||
+        fail "$1 text without its module said: $(cat "$tmp/text.err")"
 }
 
 check_man() { # <page>
@@ -230,6 +257,8 @@ p=$tmp/prefix
 cmake --install "$build" --prefix "$p" >/dev/null
 check_files "$p" share/zsh/site-functions
 check_launchers "$p" "$p/bin/karvo"
+check_binary "$p/bin/karvo"
+check_missing_module "$p/bin/karvo" "$p/$libdir/karvo/libkarvo-tesseract.so"
 karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/home" prefix
 
 # -- the Debian package
@@ -237,12 +266,13 @@ step "Debian package"
 export KARVO_PACKAGE_BUILD_DIR=$build/package KARVO_DIST_DIR=$tmp/dist
 scripts/package.sh deb >"$tmp/package-deb.log" 2>&1 || { tail -n 30 "$tmp/package-deb.log" >&2; fail "scripts/package.sh deb"; }
 deb=$(ls "$tmp"/dist/karvo_"$version"_*.deb)
+deb_libdir=$(libdir_of "$KARVO_PACKAGE_BUILD_DIR")
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$tmp/deb-files"
 while read -r f; do
     grep -qxF "${f#"$tmp/deb"}" "$tmp/deb-files" || fail "the package lacks ${f#"$tmp/deb"}"
-done < <(installed_files "$tmp/deb/usr" share/zsh/vendor-completions)
+done < <(installed_files "$tmp/deb/usr" share/zsh/vendor-completions "$deb_libdir")
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in tesseract-ocr-eng libqt6widgets6 libxcb-shm0; do
+for need in tesseract-ocr-eng libtesseract5 libqt6widgets6 libxcb-shm0; do
     grep -q "\b$need\b" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "the package names no maintainer"
@@ -260,6 +290,7 @@ unset KARVO_FEED_SECRET_KEY
 KARVO_FEED_SECRET_KEY_FILE=$tmp/release.key scripts/package.sh release >"$tmp/package-release.log" 2>&1 ||
     { tail -n 30 "$tmp/package-release.log" >&2; fail "scripts/package.sh release"; }
 archive=$(ls "$tmp"/dist/karvo-"$version"-linux-*.tar.gz)
+release_libdir=$(libdir_of "$KARVO_PACKAGE_BUILD_DIR")
 [[ -f "$tmp/dist/screenshots/editor.png" && -f "$tmp/dist/screenshots/selection.png" ]] ||
     fail "the release lacks the screenshots"
 "$feedtool" verify "$tmp/dist/feed.json" "$tmp/dist/feed.json.sig" "$tmp/release.pub" "$archive" >/dev/null ||
@@ -276,7 +307,7 @@ tar -tzf "$archive" | grep -q '/$' && fail "the archive holds folders, whose mod
 mkdir -p "$tmp/user/.local"
 tar -xzf "$archive" -C "$tmp/user/.local"
 p=$tmp/user/.local
-check_files "$p" share/zsh/site-functions
+check_files "$p" share/zsh/site-functions "$release_libdir"
 check_binary "$p/bin/karvo"
 # The updater checks against the key that signed the feed, and only its public half is built in.
 grep -qaF "$(cat "$tmp/release.pub")" "$p/bin/karvo" || fail "the release's program lacks the release key"

@@ -41,7 +41,7 @@
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/ShortcutNames.h"
 #include "text/EngineOCRService.h"
-#include "text/tesseract/TesseractEngine.h"
+#include "text/TextEngineModule.h"
 #include "update/QtUpdateDialogs.h"
 #include "update/UpdaterManager.h"
 
@@ -137,7 +137,7 @@ struct Application::Services {
     // Made now, so that it hears the answers to every notification of this run.
     NotificationManager notifications{QDBusConnection::sessionBus()};
     // Loads its models at the first recognition, not at start-up.
-    EngineOCRService ocr{tesseractEngineFactory(QLocale::system()), systemScheduler()};
+    EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};

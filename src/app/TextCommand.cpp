@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "platform/Scheduler.h"
 #include "text/EngineOCRService.h"
-#include "text/tesseract/TesseractEngine.h"
+#include "text/TextEngineModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,7 +55,7 @@ int runTextCommand(const Command& command, int argc, char** argv) {
     setLineSink([](const QString& line) { write(stderr, line.toUtf8() + '\n'); });
     TextRegions words;
     {
-        EngineOCRService ocr(tesseractEngineFactory(QLocale::system()), systemScheduler());
+        EngineOCRService ocr(installedEngineFactory(QLocale::system()), systemScheduler());
         QFuture<TextRegions> future = ocr.recognizeText(image);
         future.waitForFinished();
         if (future.resultCount() == 1)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "text/TextEngine.h"
+
+#include <QLocale>
+#include <QString>
+
+namespace karvo {
+
+// The recognizer is a module of its own, loaded at the first recognition: the engine's
+// libraries (image codecs, archive, network and TLS code, some 8 MB mapped) stay out of the
+// resident instance until someone reads text, and out of it for good in image-only use.
+
+// What the module exports, with C linkage so that the loader finds it by name. Both sides are
+// built together: a module of another version is refused, since the engine's class layout
+// may differ.
+inline constexpr char kTextModuleVersionSymbol[] = "karvo_text_module_version";
+inline constexpr char kTextModuleCreateSymbol[] = "karvo_text_module_create";
+using TextModuleVersion = const char* (*)();
+// `languages` in Tesseract's form ("deu+eng"), `dataFolder` empty for the default. The
+// caller owns the engine.
+using TextModuleCreate = TextEngine* (*)(const char* languages, const char* dataFolder);
+
+// The module of this installation: where it lies relative to the running program, the same
+// in the build tree and under every prefix.
+QString installedTextModulePath();
+// The same for the program at `program`.
+QString textModulePathFor(const QString& program);
+
+// Engines from the module at `modulePath`, which the first engine made loads; it then stays
+// loaded (unloading the engine's OpenMP runtime and static state is not safe). A module that
+// is missing, does not load or is of another version gives engines whose every recognition
+// fails with the reason, and the next engine made tries again.
+TextEngineFactory moduleEngineFactory(const QString& modulePath, const QString& languages);
+
+// The installed module's engines for the user's locale (see recognitionLanguages).
+TextEngineFactory installedEngineFactory(const QLocale& locale);
+
+} // namespace karvo

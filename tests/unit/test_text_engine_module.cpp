@@ -1,0 +1,123 @@
+// The recognizer as the program uses it: a module loaded at the first recognition.
+#include "core/Log.h"
+#include "text/EngineOCRService.h"
+#include "text/TextEngineModule.h"
+
+#include "support/ManualScheduler.h"
+#include "support/QtPrinters.h"
+#include "support/TextFixtures.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <mutex>
+
+using namespace karvo;
+using karvo::test::drawText;
+using karvo::test::ManualScheduler;
+
+namespace {
+
+class CapturedLines {
+public:
+    CapturedLines() {
+        setLineSink([this](const QString& line) {
+            std::lock_guard lock(mutex_);
+            lines_.append(line);
+        });
+    }
+    ~CapturedLines() { setLineSink({}); }
+    QStringList lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QStringList lines_;
+};
+
+karvo::test::TextFixture twoWords() {
+    return drawText(QSize(240, 60), 1.0, {{QStringLiteral("Loaded lazily"), QPointF(10, 36)}}, 18);
+}
+
+QString recognized(const TextEngineFactory& factory, const QImage& image) {
+    ManualScheduler clock;
+    EngineOCRService service(factory, clock);
+    QFuture<TextRegions> future = service.recognizeText(image);
+    future.waitForFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(future.resultCount(), 1);
+    QStringList words;
+    if (future.resultCount() == 1) {
+        for (const TextRegion& w : future.result())
+            words.append(w.text);
+    }
+    return words.join(u' ');
+}
+
+// A shared library that is surely there and surely no recognition module: Qt's own.
+QString qtCorePath() {
+    Dl_info info{};
+    EXPECT_NE(::dladdr(reinterpret_cast<const void*>(&qVersion), &info), 0);
+    return QFile::decodeName(info.dli_fname);
+}
+
+TEST(TextEngineModuleTest, TheBuiltModuleRecognizes) {
+    CapturedLines log;
+    EXPECT_EQ(
+        recognized(moduleEngineFactory(QStringLiteral(KARVO_TEXT_MODULE), QStringLiteral("eng")),
+                   twoWords().image),
+        QStringLiteral("Loaded lazily"));
+    EXPECT_EQ(log.lines(), QStringList());
+}
+
+// Whatever is wrong with the module, recognition says why and gives nothing; the process lives.
+TEST(TextEngineModuleTest, AModuleThatCannotServeFailsEveryRecognitionWithTheReason) {
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath(QStringLiteral("libkarvo-tesseract.so"));
+    {
+        QFile file(bogus);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a shared object\n");
+    }
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } cases[] = {
+        {"missing", dir.filePath(QStringLiteral("absent.so")),
+         QStringLiteral("the recognition module %1 is missing")
+             .arg(dir.filePath(QStringLiteral("absent.so")))},
+        {"no path (the program not found)", QString(),
+         QStringLiteral("the recognition module is missing")},
+        {"not a shared object", bogus, QStringLiteral("cannot load the recognition module: ")},
+        {"a library without the entry points", qtCorePath(),
+         qtCorePath() + QStringLiteral(" is not a Karvo recognition module")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLines log;
+        const TextEngineFactory factory = moduleEngineFactory(c.path, QStringLiteral("eng"));
+        // Twice: a failed load is tried again, and fails the same way.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(recognized(factory, twoWords().image), QString());
+            ASSERT_EQ(log.lines().size(), round + 1);
+            EXPECT_TRUE(log.lines()[round].startsWith(QStringLiteral("OCR failed: ") + c.reason))
+                << log.lines()[round].toStdString();
+        }
+    }
+}
+
+// The program finds the module where the build puts it, beside it as in an installation.
+TEST(TextEngineModuleTest, TheModuleLiesWhereTheProgramLooks) {
+    const QString program = QFile::decodeName(KARVO_PROGRAM);
+    EXPECT_EQ(textModulePathFor(program),
+              QFileInfo(QStringLiteral(KARVO_TEXT_MODULE)).absoluteFilePath());
+}
+
+} // namespace
