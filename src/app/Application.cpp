@@ -28,6 +28,7 @@
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
 #include "platform/dbus/NotificationPermission.h"
+#include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
@@ -106,11 +107,10 @@ OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
         };
 }
 
-// Screen capture is not permitted: the permission window's place, until there is one.
-void showPermissionPath() {
+// Screen capture is not permitted: one line for the log beside the permission window.
+void noteRefusal() {
     printLine(QStringLiteral("Screen recording permission is missing: the desktop refused the "
-                             "screenshot. Allow Karvo to take screenshots in the desktop's "
-                             "privacy settings, then capture again."));
+                             "screenshot."));
 }
 
 } // namespace
@@ -118,12 +118,25 @@ void showPermissionPath() {
 // The implementations this program runs with, picked once. None of them lives in a static:
 // all go with the application object, while QApplication is still there.
 struct Application::Services {
+    explicit Services(Application* app) : owner(app) {
+        capturer.setFramesReleased([this] { idle.restartSoon(); });
+    }
+    ~Services() { capturer.setFramesReleased({}); }
+
+    Application* const owner;
     const SessionType session = currentSessionType();
     X11DisplayCapturer capturer;
     // In a Wayland session the compositor's own facilities; X11 ones find no X server there.
     std::unique_ptr<DisplayCapturer> waylandCapturer =
-        session == SessionType::wayland ? makeWaylandCapturer([] {
-            QMetaObject::invokeMethod(qApp, &showPermissionPath, Qt::QueuedConnection);
+        session == SessionType::wayland ? makeWaylandCapturer([app = owner] {
+            // From the capturing thread; dropped if the application is gone by then.
+            QMetaObject::invokeMethod(
+                app,
+                [app] {
+                    noteRefusal();
+                    app->permissionWindow_->showPermissionWindow();
+                },
+                Qt::QueuedConnection);
         })
                                         : nullptr;
     ScreenshotService capture{waylandCapturer ? *waylandCapturer : capturer};
@@ -140,7 +153,12 @@ struct Application::Services {
     EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
-    KeyGrabShortcuts shortcuts{shortcutStore, keyGrabber};
+    // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
+    std::unique_ptr<GlobalShortcuts> shortcuts =
+        session == SessionType::wayland
+            ? std::unique_ptr<GlobalShortcuts>(std::make_unique<PortalGlobalShortcuts>(
+                  shortcutStore, QDBusConnection::sessionBus()))
+            : std::make_unique<KeyGrabShortcuts>(shortcutStore, keyGrabber);
     update::QtUpdateDialogs updateDialogs;
     // What the settings window's tabs change.
     Preferences preferences;
@@ -153,20 +171,14 @@ struct Application::Services {
                          sound.releasePlayer();
                          trimHeap();
                      }};
-
-    Services() {
-        capturer.setFramesReleased([this] { idle.restartSoon(); });
-    }
-    ~Services() { capturer.setFramesReleased({}); }
 };
 
-Application::Application() : services_(std::make_unique<Services>()) {
+Application::Application() : services_(std::make_unique<Services>(this)) {
     Services& s = *services_;
     CaptureEnvironment env;
     env.screens = &systemScreens();
     env.capture = &s.capture;
     env.permission = &s.permission;
-    env.showPermissionWindow = &showPermissionPath;
     env.activation = &s.activation;
     env.cursor = &systemCursor();
     env.scheduler = &systemScheduler();
@@ -212,7 +224,7 @@ SettingsTabsServices Application::settingsTabsServices() {
             statusBar_->setupStatusItem();
         statusBar_->setVisible(on);
     };
-    tabs.shortcuts = &s.shortcuts;
+    tabs.shortcuts = s.shortcuts.get();
     tabs.about = karvoAboutInfo();
     tabs.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return tabs;
@@ -268,11 +280,12 @@ bool Application::start(const std::string& socketPath, QString* error) {
             *error = QString::fromStdString(why);
         return false;
     }
-    connect(&services_->shortcuts, &GlobalShortcuts::takenChanged, this, [this](const QString& n) {
-        if (services_->shortcuts.isTaken(n))
-            trace("shortcut-taken", n);
-    });
-    connect(&services_->shortcuts, &GlobalShortcuts::shortcutChanged, this,
+    connect(services_->shortcuts.get(), &GlobalShortcuts::takenChanged, this,
+            [this](const QString& n) {
+                if (services_->shortcuts->isTaken(n))
+                    trace("shortcut-taken", n);
+            });
+    connect(services_->shortcuts.get(), &GlobalShortcuts::shortcutChanged, this,
             [](const QString& n) { trace("shortcut-changed", n); });
     // The tray first, then the shortcuts, as a user sees them come.
     StatusActions actions;
@@ -289,10 +302,10 @@ bool Application::start(const std::string& socketPath, QString* error) {
     actions.quit = [this] { run(parseCommandLine({"quit"})); };
     statusBar_ = std::make_unique<StatusBarController>(
         std::move(actions),
-        [this](const QString& name) { return services_->shortcuts.shortcut(name); },
+        [this](const QString& name) { return services_->shortcuts->shortcut(name); },
         StatusBarController::Environment{});
     statusBar_->setupStatusItem();
-    setupHotkeys(services_->shortcuts, [this](CaptureMode mode) {
+    setupHotkeys(*services_->shortcuts, [this](CaptureMode mode) {
         trace("shortcut-capture", QLatin1String(captureModeName(mode)));
         Command c;
         c.kind = Command::Kind::capture;

@@ -1,10 +1,14 @@
 #include "settings/ShortcutsTab.h"
 
 #include "settings/Badge.h"
+#include "settings/CommandField.h"
 #include "settings/SettingsRow.h"
 #include "settings/ShortcutRecorder.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "shortcuts/ShortcutCommands.h"
 #include "shortcuts/ShortcutNames.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,22 +26,45 @@ ShortcutsTab::ShortcutsTab(GlobalShortcuts& shortcuts, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
+    // Where the desktop lets Karvo bind no shortcuts, each row shows its command instead.
+    QList<QWidget*> recorders;
+    QList<QWidget*> commands;
     for (size_t i = 0; i < shortcutNames.size(); ++i) {
         const QString name = QString::fromLatin1(shortcutNames[i].name);
-        auto* recorder = new ShortcutRecorder(shortcuts, name, this);
+        auto* control = new QWidget(this);
+        auto* both = new QHBoxLayout(control);
+        both->setContentsMargins(0, 0, 0, 0);
+        auto* recorder = new ShortcutRecorder(shortcuts, name, control);
         recorder->setObjectName(name);
+        auto* command = new CommandField(captureCommand(shortcutNames[i].mode), control);
+        command->setObjectName(name + QStringLiteral("Command"));
+        both->addWidget(recorder);
+        both->addWidget(command);
+        recorders << recorder;
+        commands << command;
         layout->addLayout(settingsRow(QString::fromLatin1(rows[i].symbol), rows[i].color,
-                                      QString::fromLatin1(shortcutNames[i].label), recorder, this));
+                                      QString::fromLatin1(shortcutNames[i].label), control, this));
     }
-    auto* footer = new QLabel(
-        QStringLiteral("Click to record a shortcut, then press your desired key combination"),
-        this);
+    auto* footer = new QLabel(this);
+    footer->setObjectName(QStringLiteral("footer"));
     QFont caption = footer->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     footer->setFont(caption);
     footer->setForegroundRole(QPalette::PlaceholderText);
     footer->setWordWrap(true);
     layout->addWidget(footer);
+    auto follow = [&shortcuts, recorders, commands, footer] {
+        const bool available = shortcuts.isAvailable();
+        for (QWidget* w : recorders)
+            w->setVisible(available);
+        for (QWidget* w : commands)
+            w->setVisible(!available);
+        footer->setText(available ? QStringLiteral("Click to record a shortcut, then press your "
+                                                   "desired key combination")
+                                  : shortcutsUnavailableNote());
+    };
+    follow();
+    connect(&shortcuts, &GlobalShortcuts::availabilityChanged, this, follow);
     layout->addStretch(1);
 }
 

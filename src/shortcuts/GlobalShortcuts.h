@@ -25,10 +25,14 @@ public:
     virtual void setShortcut(const QString& name, std::optional<Shortcut> shortcut) = 0;
     // The recorded combination is held by another program, so it does nothing here.
     virtual bool isTaken(const QString& name) const = 0;
+    // False where the desktop lets no program bind global shortcuts: the user binds Karvo's
+    // capture commands in the desktop's own keyboard settings instead.
+    virtual bool isAvailable() const { return true; }
 
 Q_SIGNALS:
     void shortcutChanged(const QString& name);
     void takenChanged(const QString& name);
+    void availabilityChanged();
 };
 
 } // namespace karvo

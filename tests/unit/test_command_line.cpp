@@ -1,4 +1,7 @@
 #include "app/CommandLine.h"
+#include "shortcuts/ShortcutCommands.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,24 @@ TEST(CommandLine, WireFormRoundTripsAndUnknownRequestsAreRefused) {
     EXPECT_TRUE(parseWireCommand(parseCommandLine({"--autostart"}).wireForm()).autostart);
     EXPECT_EQ(parseWireCommand("capture image --extra").kind, Kind::usageError);
     EXPECT_EQ(parseWireCommand("rm -rf /").kind, Kind::usageError);
+}
+
+// The commands the Shortcuts tab offers for a desktop's own keyboard settings start their
+// capture when run.
+TEST(CommandLine, TheShortcutFallbackCommandsStartTheirCaptures) {
+    for (const CaptureMode mode :
+         {CaptureMode::normal, CaptureMode::copyImage, CaptureMode::copyText}) {
+        const QStringList words = captureCommand(mode).split(QLatin1Char(' '));
+        ASSERT_EQ(words.value(0), QStringLiteral("karvo"));
+        std::vector<std::string> args;
+        for (qsizetype i = 1; i < words.size(); ++i)
+            args.push_back(words[i].toStdString());
+        const Command c = parseCommandLine(args);
+        EXPECT_EQ(c.kind, Kind::capture) << captureCommand(mode).toStdString();
+        EXPECT_EQ(c.mode, mode) << captureCommand(mode).toStdString();
+    }
+    EXPECT_EQ(captureCommand(CaptureMode::normal), QStringLiteral("karvo capture"));
+    EXPECT_EQ(captureCommand(CaptureMode::copyText), QStringLiteral("karvo capture --mode text"));
 }
 
 } // namespace

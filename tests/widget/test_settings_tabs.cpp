@@ -2,6 +2,7 @@
 #include "preferences/Preferences.h"
 #include "settings/AboutTab.h"
 #include "settings/Badge.h"
+#include "settings/CommandField.h"
 #include "settings/FolderChooser.h"
 #include "settings/GeneralTab.h"
 #include "settings/LoginItem.h"
@@ -10,11 +11,13 @@
 #include "settings/ShortcutsTab.h"
 #include "settings/ToggleSwitch.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "shortcuts/ShortcutCommands.h"
 #include "support/ManualScheduler.h"
 #include "update/UpdaterManager.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -260,6 +263,8 @@ TEST(AboutTabTest, TheBuildsIconIsDrawnWithoutAnInstalledTheme) {
 struct FakeShortcuts final : GlobalShortcuts {
     std::map<QString, Shortcut> recorded;
     std::vector<Shortcut> takenKeys;
+    bool available = true;
+    bool isAvailable() const override { return available; }
     void onKeyUp(const QString&, Action) override {}
     std::optional<Shortcut> shortcut(const QString& name) const override {
         const auto it = recorded.find(name);
@@ -372,6 +377,42 @@ TEST(ShortcutsTabTest, ThreeRowsInOrderWithTheFooter) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Capture Text")));
     EXPECT_TRUE(texts.contains(
         QStringLiteral("Click to record a shortcut, then press your desired key combination")));
+}
+
+TEST(ShortcutsTabTest, WithoutDesktopShortcutsEachRowOffersItsCommandToCopy) {
+    FakeShortcuts shortcuts;
+    shortcuts.available = false;
+    ShortcutsTab tab(shortcuts);
+    tab.show();
+    const std::pair<const char*, const char*> rows[] = {
+        {"captureScreenshot", "karvo capture"},
+        {"captureImage", "karvo capture --mode image"},
+        {"captureText", "karvo capture --mode text"}};
+    auto footer = [&] { return tab.findChild<QLabel*>(QStringLiteral("footer"))->text(); };
+    for (const auto& [name, command] : rows) {
+        SCOPED_TRACE(name);
+        auto* field = tab.findChild<CommandField*>(QLatin1String(name) + QStringLiteral("Command"));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_FALSE(tab.recorder(QLatin1String(name))->isVisible());
+        EXPECT_EQ(field->command(), QLatin1String(command));
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(field->copyButton(), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String(command));
+    }
+    EXPECT_EQ(footer(), shortcutsUnavailableNote());
+
+    // A desktop whose shortcuts come back gets the recorders back.
+    shortcuts.available = true;
+    Q_EMIT shortcuts.availabilityChanged();
+    for (const auto& row : rows) {
+        EXPECT_TRUE(tab.recorder(QLatin1String(row.first))->isVisible());
+        EXPECT_FALSE(
+            tab.findChild<CommandField*>(QLatin1String(row.first) + QStringLiteral("Command"))
+                ->isVisible());
+    }
+    EXPECT_EQ(footer(), QStringLiteral(
+                            "Click to record a shortcut, then press your desired key combination"));
 }
 
 TEST(BadgeTest, DrawsTheSymbolInItsColourOnATintedSquare) {

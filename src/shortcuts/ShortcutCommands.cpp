@@ -1,0 +1,17 @@
+#include "shortcuts/ShortcutCommands.h"
+
+namespace karvo {
+
+QString captureCommand(CaptureMode mode) {
+    QString command = QStringLiteral("karvo capture");
+    if (mode != CaptureMode::normal)
+        command += QStringLiteral(" --mode ") + QLatin1String(captureModeName(mode));
+    return command;
+}
+
+QString shortcutsUnavailableNote() {
+    return QStringLiteral("This desktop does not let applications set global shortcuts: add "
+                          "each command as a custom shortcut in the desktop's keyboard settings");
+}
+
+} // namespace karvo
