@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace karvo::e2e {
 namespace {
@@ -131,7 +132,7 @@ protected:
                 }
                 return now.size() == desktop_->outputs().size();
             },
-            10s, 10ms);
+            30s, 10ms);
     }
 
     // What the clipboard offers as this type, read with wl-paste.
@@ -200,7 +201,7 @@ TEST_F(WaylandTest, OneFullScreenOverlayPerOutputAndEscapeEndsThem) {
         return std::any_of(now.begin(), now.end(), [](const SwayWindow& w) { return w.focused; });
     }));
     ASSERT_TRUE(key("Escape"));
-    EXPECT_TRUE(waitUntil([&] { return overlays().empty(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return overlays().empty(); }, 30s));
     EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
     EXPECT_EQ(karvo().instance()->wait(10s), 0);
 }
@@ -228,7 +229,7 @@ TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
         // and a drag that starts on no surface reaches none: drag until the copy ends it.
         ASSERT_TRUE(waitUntil(
             [&] { return drag(from, to) && waitUntil([&] { return overlays().empty(); }, 1s); },
-            10s))
+            30s))
             << "the copy did not end";
 
         QImage copied;
@@ -237,7 +238,7 @@ TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
                 copied = QImage::fromData(paste("image/png"), "PNG");
                 return copied.size() == QSize(300, 200) * o.scale;
             },
-            5s))
+            30s))
             << "clipboard image " << copied.width() << "x" << copied.height();
         int differing = 0;
         for (int y = 0; y < copied.height(); ++y)
@@ -250,10 +251,74 @@ TEST_F(WaylandTest, CopyImageOfARegionOnEachOutputGivesItsExactPixels) {
     EXPECT_FALSE(paste("image/png").isEmpty());
 }
 
-TEST_F(WaylandTest, APortalThatRefusesLeadsToThePermissionPathAndFreezesNothing) {
+// The desktop's own portals (xdg-desktop-portal with its wlr and gtk backends, pipewire):
+// every capture through the screenshot portal freezes each output at its pixel size. That
+// portal renders the whole layout at the largest scale, so the output of that scale comes
+// back exact and the others resampled. The same portal has no global shortcuts here, which
+// Karvo names.
+TEST_F(WaylandTest, TheDesktopsScreenshotPortalFreezesEveryOutputAtItsPixelSize) {
+    SwayConfig config = twoOutputs();
+    config.portals = true;
+    startDesktop(config);
+    if (!ready())
+        return;
+    ASSERT_NO_FATAL_FAILURE(addInput());
+    karvo().setVariable("KARVO_WAYLAND_CAPTURE", "portal");
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    int largest = 1;
+    for (const auto& o : desktop().outputs())
+        largest = std::max(largest, o.scale);
+    // Twice: the second capture finds nothing left over from the first.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        karvo().clearDumps();
+        ASSERT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
+        for (const auto& o : desktop().outputs()) {
+            SCOPED_TRACE(o.name);
+            const QImage frozen = karvo().waitForDump(o.name, 60s);
+            ASSERT_FALSE(frozen.isNull()) << "no frozen image\n" << karvo().instanceOut();
+            EXPECT_EQ(frozen.size(), o.pixelSize());
+            if (o.scale == largest) {
+                EXPECT_EQ(wallpaperMismatches(frozen, o), 0);
+                continue;
+            }
+            // Resampled: nearly every pixel close to the wallpaper's.
+            int far = 0;
+            for (int y = 0; y < frozen.height(); ++y)
+                for (int x = 0; x < frozen.width(); ++x) {
+                    const QRgb got = frozen.pixel(x, y);
+                    const QRgb want = SwayDesktop::wallpaper(o, x, y);
+                    far += std::abs(qRed(got) - qRed(want)) > 8 ||
+                           std::abs(qGreen(got) - qGreen(want)) > 8 ||
+                           std::abs(qBlue(got) - qBlue(want)) > 8;
+                }
+            EXPECT_LT(far, frozen.width() * frozen.height() / 20);
+        }
+        std::string why;
+        ASSERT_TRUE(waitForOverlayOnEveryOutput(&why)) << why;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto now = overlays();
+                return std::any_of(now.begin(), now.end(),
+                                   [](const SwayWindow& w) { return w.focused; });
+            },
+            30s));
+        ASSERT_TRUE(key("Escape"));
+        ASSERT_TRUE(waitUntil([&] { return overlays().empty(); }, 30s));
+    }
+    EXPECT_NE(karvo().instanceOut().find("Global shortcuts: the desktop offers no shortcut portal"),
+              std::string::npos)
+        << karvo().instanceOut();
+    EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_EQ(karvo().instance()->wait(10s), 0);
+}
+
+TEST_F(WaylandTest, APortalThatRefusesShowsThePermissionWindowAndFreezesNothing) {
     startDesktop(twoOutputs());
     if (!ready())
         return;
+    ASSERT_NO_FATAL_FAILURE(addInput());
     std::string error;
     auto portal = Process::start({{KARVO_E2E_PORTAL_STUB},
                                   desktop().environment(),
@@ -266,8 +331,17 @@ TEST_F(WaylandTest, APortalThatRefusesLeadsToThePermissionPathAndFreezesNothing)
     karvo().setVariable("KARVO_WAYLAND_CAPTURE", "portal");
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     const std::string notice = "Screen recording permission is missing";
-    // Each request asks again and is refused again: nothing stays stuck.
+    auto panels = [&] {
+        std::vector<SwayWindow> found = desktop().windows();
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [](const SwayWindow& w) { return w.title != "Karvo"; }),
+                    found.end());
+        return found;
+    };
+    // Each request asks again and is refused again: nothing stays stuck, and the second
+    // refusal brings the same panel forward instead of a second one.
     for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
         ASSERT_EQ(karvo().run({"capture", "--mode", "image"}).exitCode, 0);
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -278,11 +352,53 @@ TEST_F(WaylandTest, APortalThatRefusesLeadsToThePermissionPathAndFreezesNothing)
                     ++count;
                 return count == static_cast<size_t>(round);
             },
-            10s))
+            30s))
             << karvo().instanceOut();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto now = panels();
+                return now.size() == 1 && now.front().visible && now.front().rect.width() > 0;
+            },
+            30s))
+            << "the permission window is not on screen";
     }
     EXPECT_TRUE(overlays().empty());
     EXPECT_TRUE(karvo().dumpNames().empty());
+
+    // The picture a user sees, kept for a person to judge.
+    const auto shown = panels();
+    ASSERT_EQ(shown.size(), 1u);
+    for (const auto& o : desktop().outputs()) {
+        if (o.name != shown.front().output)
+            continue;
+        QImage screen;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                screen = desktop().grab(o);
+                return !screen.isNull() && wallpaperMismatches(screen, o) > 0;
+            },
+            30s))
+            << "the panel is not drawn on " << o.name;
+        const QRect panel = shown.front().rect.translated(-o.logical.topLeft());
+        const QImage picture =
+            screen.copy(QRect(panel.topLeft() * o.scale, panel.size() * o.scale));
+        std::filesystem::create_directories(KARVO_E2E_WAYLAND_SHOT_DIR);
+        EXPECT_TRUE(picture.save(QStringLiteral(KARVO_E2E_WAYLAND_SHOT_DIR) +
+                                 QStringLiteral("/permission-window.png")));
+        // Drawn: most of the panel is not the wallpaper behind it.
+        EXPECT_GT(wallpaperMismatches(screen, o),
+                  panel.width() * panel.height() * o.scale * o.scale / 2);
+    }
+    // Escape is its Cancel.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto now = panels();
+            return !now.empty() && now.front().focused;
+        },
+        30s))
+        << "the permission window does not hold the keyboard";
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return panels().empty(); }, 30s));
     EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
     EXPECT_EQ(karvo().instance()->wait(10s), 0);
 }

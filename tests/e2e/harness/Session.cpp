@@ -32,15 +32,26 @@ Environment sessionEnvironment(const std::string& dir) {
 }
 
 std::unique_ptr<Process> startSessionBus(const std::string& dir, const Environment& env,
-                                         std::string* error) {
+                                         std::string* error, bool activation) {
     const std::string socket = dir + "/bus";
-    auto bus = Process::start(
-        {{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=unix:path=" + socket},
-         env,
-         {dir + "/bus.log"},
-         {dir + "/bus.log"},
-         -1},
-        error);
+    std::vector<std::string> argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     "--address=unix:path=" + socket};
+    if (!activation) {
+        // The session configuration without its service folders.
+        const std::string config = dir + "/bus.conf";
+        writeFile(config, "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus "
+                          "Configuration 1.0//EN\"\n \"http://www.freedesktop.org/standards/"
+                          "dbus/1.0/busconfig.dtd\">\n<busconfig>\n  <type>session</type>\n"
+                          "  <listen>unix:path=" +
+                              socket +
+                              "</listen>\n  <auth>EXTERNAL</auth>\n"
+                              "  <policy context=\"default\">\n"
+                              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+                              "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
+                              "  </policy>\n</busconfig>\n");
+        argv = {"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"};
+    }
+    auto bus = Process::start({argv, env, {dir + "/bus.log"}, {dir + "/bus.log"}, -1}, error);
     if (!bus)
         return nullptr;
     // The socket comes at once on a quiet machine; the deadline is for a loaded one.

@@ -16,9 +16,10 @@ namespace karvo::e2e {
 std::string makeSessionFolder(std::string* error);
 // HOME, the XDG folders, the session bus and the locale of a program of the session in `dir`.
 Environment sessionEnvironment(const std::string& dir);
-// dbus-daemon on `dir`/bus, returned once its socket is there.
+// dbus-daemon on `dir`/bus, returned once its socket is there. Without `activation` it
+// starts no service by itself: only the programs the test started answer.
 std::unique_ptr<Process> startSessionBus(const std::string& dir, const Environment& env,
-                                         std::string* error);
+                                         std::string* error, bool activation = true);
 // The last lines of those of the session's log files that exist, for failure messages.
 std::string logTails(const std::string& dir, const std::vector<std::string>& files);
 

@@ -30,11 +30,24 @@ std::string basePath() {
     return "/usr/local/bin:/usr/bin:/bin";
 }
 
+// Where Debian and others keep the portal programs.
+std::string libexecProgram(const std::string& name) {
+    for (const char* dir : {"/usr/libexec/", "/usr/lib/"})
+        if (fileExists(dir + name))
+            return dir + name;
+    return {};
+}
+
+constexpr const char* portalPrograms[] = {"xdg-permission-store", "xdg-desktop-portal-wlr",
+                                          "xdg-desktop-portal-gtk", "xdg-desktop-portal"};
+
 } // namespace
 
 SwayDesktop::SwayDesktop(SwayConfig config) : config_(std::move(config)) {}
 
 SwayDesktop::~SwayDesktop() {
+    while (!portals_.empty())
+        portals_.pop_back();
     bus_.reset();
     compositor_.reset();
     if (!dir_.empty() && !keep_) {
@@ -44,12 +57,19 @@ SwayDesktop::~SwayDesktop() {
 }
 
 std::string SwayDesktop::missingPrerequisite() const {
-    std::vector<std::string> programs = {"sway", "swaymsg", "swaybg", "grim", "dbus-daemon"};
+    std::vector<std::string> programs = {"sway", "swaymsg", "swaybg", "dbus-daemon"};
     if (isRoot())
         programs.push_back("setpriv");
     for (const auto& p : programs)
         if (findProgram(p).empty())
             return p + " is not installed (scripts/deps.sh --test installs it)";
+    if (config_.portals) {
+        if (findProgram("pipewire").empty() || findProgram("dbus-send").empty())
+            return "pipewire or dbus-send is not installed (scripts/deps.sh --test installs it)";
+        for (const char* p : portalPrograms)
+            if (libexecProgram(p).empty())
+                return std::string(p) + " is not installed (scripts/deps.sh --test installs it)";
+    }
     if (isRoot() && !getpwnam(compositorUser))
         return std::string("there is no user ") + compositorUser + " to run sway as";
     return {};
@@ -66,7 +86,7 @@ bool SwayDesktop::start(std::string* error) {
         return false;
     // The compositor's user reads the configuration and the wallpapers.
     chmod(dir_.c_str(), 0755);
-    return startCompositor(error) && startBus(error);
+    return startCompositor(error) && startBus(error) && (!config_.portals || startPortals(error));
 }
 
 Environment SwayDesktop::environment() const {
@@ -219,8 +239,54 @@ bool SwayDesktop::outputsAsConfigured(std::string* why) {
 }
 
 bool SwayDesktop::startBus(std::string* error) {
-    bus_ = startSessionBus(dir_, environment(), error);
+    // A bus that starts no services of its own: what answers on it, the test started.
+    bus_ = startSessionBus(dir_, environment(), error, false);
     return bus_ != nullptr;
+}
+
+bool SwayDesktop::hasOwner(const std::string& busName) {
+    const RunResult r = runCommand({"dbus-send", "--session", "--print-reply",
+                                    "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus.NameHasOwner", "string:" + busName},
+                                   environment(), dir_, 10s);
+    return r.exitCode == 0 && r.out.find("boolean true") != std::string::npos;
+}
+
+bool SwayDesktop::startPortals(std::string* error) {
+    // Each waits for what it needs: the wlr backend exits without pipewire, and the portal
+    // looks for its backends when it starts. The deadlines are failure bounds only: under a
+    // loaded machine these programs take seconds to come up.
+    auto start = [&](const std::string& program, const std::string& log) -> Process* {
+        portals_.push_back(Process::start(
+            {{program}, environment(), {dir_ + "/" + log}, {dir_ + "/" + log}, -1}, error));
+        return portals_.back().get();
+    };
+    Process* pipewire = start(findProgram("pipewire"), "pipewire.log");
+    if (!pipewire)
+        return false;
+    if (!waitUntil([&] { return !pipewire->running() || fileExists(runtimeDir() + "/pipewire-0"); },
+                   60s, 20ms) ||
+        !pipewire->running()) {
+        *error = "pipewire did not start:\n" + logs();
+        return false;
+    }
+    const std::pair<const char*, const char*> named[] = {
+        {"xdg-permission-store", "org.freedesktop.impl.portal.PermissionStore"},
+        {"xdg-desktop-portal-wlr", "org.freedesktop.impl.portal.desktop.wlr"},
+        {"xdg-desktop-portal-gtk", "org.freedesktop.impl.portal.desktop.gtk"},
+        {"xdg-desktop-portal", "org.freedesktop.portal.Desktop"}};
+    for (const auto& [program, busName] : named) {
+        Process* p = start(libexecProgram(program), std::string(program) + ".log");
+        if (!p)
+            return false;
+        const std::string name = busName;
+        if (!waitUntil([&] { return !p->running() || hasOwner(name); }, 60s, 20ms) ||
+            !p->running()) {
+            *error = std::string(program) + " did not take " + name + ":\n" + logs();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SwayDesktop::swaymsg(const std::vector<std::string>& args, std::string* out) {
@@ -270,14 +336,16 @@ std::vector<SwayWindow> SwayDesktop::windows() {
 QImage SwayDesktop::grab(const SwayOutput& output) {
     const std::string file = dir_ + "/grab-" + output.name + ".png";
     std::filesystem::remove(file);
-    if (runCommand({"grim", "-t", "png", "-l", "0", "-o", output.name, file}, environment(), dir_)
+    if (runCommand({KARVO_E2E_WAYLAND_GRAB, output.name, file}, environment(), dir_, 10s)
             .exitCode != 0)
         return {};
     return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
 }
 
 std::string SwayDesktop::logs() const {
-    return logTails(dir_, {"sway.log", "bus.log"});
+    return logTails(dir_, {"sway.log", "bus.log", "pipewire.log", "xdg-permission-store.log",
+                           "xdg-desktop-portal-wlr.log", "xdg-desktop-portal-gtk.log",
+                           "xdg-desktop-portal.log"});
 }
 
 } // namespace karvo::e2e

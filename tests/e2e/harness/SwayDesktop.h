@@ -32,6 +32,11 @@ struct SwayWindow {
 
 struct SwayConfig {
     std::vector<SwayOutput> outputs;
+    // The desktop's portals on the session bus as well: pipewire, the permission store,
+    // xdg-desktop-portal with its wlr and gtk backends, each started once the one it needs
+    // is up. Without them nothing answers for org.freedesktop.portal.Desktop: the bus starts
+    // no services of its own, so a test has exactly the peers it started.
+    bool portals = false;
 };
 
 // A private Wayland desktop: sway on its headless backend with software rendering, a session
@@ -65,7 +70,7 @@ public:
     bool swaymsg(const std::vector<std::string>& args, std::string* out = nullptr);
     // The mapped windows of every output.
     std::vector<SwayWindow> windows();
-    // What the compositor shows on the output, read with grim.
+    // What the compositor shows on the output, read through screen copy.
     QImage grab(const SwayOutput& output);
 
     void keepFiles() { keep_ = true; }
@@ -74,6 +79,8 @@ public:
 private:
     bool startCompositor(std::string* error);
     bool startBus(std::string* error);
+    bool startPortals(std::string* error);
+    bool hasOwner(const std::string& busName);
     bool outputsAsConfigured(std::string* why);
 
     SwayConfig config_;
@@ -81,6 +88,7 @@ private:
     std::string waylandDisplay_;
     std::unique_ptr<Process> compositor_;
     std::unique_ptr<Process> bus_;
+    std::vector<std::unique_ptr<Process>> portals_; // in the order started
     bool keep_ = false;
 };
 
