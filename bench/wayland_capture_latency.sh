@@ -97,4 +97,8 @@ measure() {
 
 echo "request at the instance -> first overlay shown, 3840x2160, sway headless (pixman)"
 measure screencopy
+# The wlr portal writes every screenshot to one fixed file under /tmp: one such desktop at a time
+# (the e2e tests take the same lock).
+exec 8>/tmp/karvo-e2e-screenshot-portal.lock
+flock 8
 measure portal

@@ -8,9 +8,11 @@
 #include <QJsonObject>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,8 @@ SwayDesktop::SwayDesktop(SwayConfig config) : config_(std::move(config)) {}
 SwayDesktop::~SwayDesktop() {
     while (!portals_.empty())
         portals_.pop_back();
+    if (portalLock_ >= 0)
+        close(portalLock_); // lets the next test's portals in
     bus_.reset();
     compositor_.reset();
     if (!dir_.empty() && !keep_) {
@@ -253,6 +257,15 @@ bool SwayDesktop::hasOwner(const std::string& busName) {
 }
 
 bool SwayDesktop::startPortals(std::string* error) {
+    // The wlr backend writes every screenshot to one fixed file under /tmp: two such desktops
+    // at once, in this suite or another one on the machine, would read each other's. One at
+    // a time, then, by a lock that goes with the desktop.
+    portalLock_ = open("/tmp/karvo-e2e-screenshot-portal.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (portalLock_ < 0 ||
+        !waitUntil([&] { return flock(portalLock_, LOCK_EX | LOCK_NB) == 0; }, 90s, 50ms)) {
+        *error = "another test's screenshot portal kept /tmp/karvo-e2e-screenshot-portal.lock";
+        return false;
+    }
     // Each waits for what it needs: the wlr backend exits without pipewire, and the portal
     // looks for its backends when it starts. The deadlines are failure bounds only: under a
     // loaded machine these programs take seconds to come up.

@@ -89,6 +89,7 @@ private:
     std::unique_ptr<Process> compositor_;
     std::unique_ptr<Process> bus_;
     std::vector<std::unique_ptr<Process>> portals_; // in the order started
+    int portalLock_ = -1;
     bool keep_ = false;
 };
 
