@@ -402,6 +402,8 @@ void SelectionOverlayView::showTextRegions(const TextRegions& regions) {
     overlay->setGeometry(toWidgetRect(r));
     overlay->textRegions = regions;
     overlay->selectionBounds = QRectF(0, 0, r.width(), r.height());
+    // Words found after a tool was picked must not take that tool's presses.
+    overlay->passMouseEventsThrough = currentTool_ != AnnotationTool::none;
     overlay->show();
     overlay->update();
     textRegionOverlay_ = overlay;

@@ -409,6 +409,22 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     EXPECT_EQ(overlays, 1);
 }
 
+TEST_F(SelectionViewTest, WordsThatArriveAfterAToolWasPickedLeaveItsPressesToIt) {
+    finalizeStandardSelection();
+    key(Qt::Key_R);
+    // The whole selection is one word: every press lands on it.
+    view->showTextRegions({{QStringLiteral("late"), QRectF(0, 0, 1, 1)}});
+    TextRegionOverlayView* overlay = view->textRegionOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->passMouseEventsThrough);
+    QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseMove(overlay, QPoint(120, 80));
+    QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(120, 80));
+    EXPECT_EQ(view->annotationEditing().annotations().size(), 1u) << "the drag drew nothing";
+    key(Qt::Key_Return);
+    EXPECT_EQ(log, QStringList{QStringLiteral("copyAnnotated")}) << "a word was picked";
+}
+
 TEST_F(SelectionViewTest, CursorFollowsStateZonesAndTool) {
     const Qt::CursorShape cross = crossCursor().shape();
     hover({200, 150});
