@@ -3,12 +3,16 @@
 // the package list). Every image is rendered here with Qt in DejaVu fonts, so the ground truth
 // (each word and where it is, in reading order) comes from the layout itself.
 //
-//   taskset -c 0,1 build/bench/bench_ocr [--write DIR]
+//   taskset -c 0,1 build/bench/bench_ocr [--write DIR] [--only TEXT] [--no-plain]
 //
-// Prints, per category, word error rate against the reading-order text (what a text capture
-// copies), order-free word recall and precision, and seconds per image, for Karvo's
-// recognizer and for plain Tesseract on the same images; then the time for a text-filled
-// 1920×1080 and a 900×500 region, and the peak resident memory.
+// Every screen comes with a crop of 300×120 points from it (a few words, as a user selects
+// them; the words the crop's edge would cut are painted out). Prints, per category, word error
+// rate against the reading-order text (what a text capture copies), order-free word recall and
+// precision, and seconds per image, wall clock and CPU, for Karvo's recognizer and for plain
+// Tesseract on the same images; then the time for a text-filled 1920×1080 and a 900×500
+// region, and the peak resident memory. --only keeps the images whose name contains TEXT and
+// skips the timed regions, --no-plain leaves plain Tesseract out, --show prints each image's
+// truth and what Karvo read.
 
 #include "app/EngineThreads.h"
 #include "capture/ImageOutput.h"
@@ -26,6 +30,7 @@
 #include <QRegularExpression>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <map>
@@ -39,7 +44,8 @@ struct Sample {
     QString name;
     std::map<QString, QString> category; // layout, theme, scale, font
     QImage image;
-    QStringList truth; // words in reading order
+    QStringList truth;   // words in reading order
+    QList<QRectF> boxes; // where each of them lies, in points
 };
 
 QStringList corpusLines(const QString& file) {
@@ -68,9 +74,9 @@ QFont fontOf(const QString& family, int px) {
 }
 
 // Draws words left to right from (x, baseline), wrapping within `width`; appends them to the
-// truth. Returns the baseline after the last line.
+// sample's truth. Returns the baseline after the last line.
 double flow(QPainter& p, const QFont& font, const QStringList& words, double x, double baseline,
-            double width, double lineHeight, double bottom, QStringList& truth) {
+            double width, double lineHeight, double bottom, Sample& sample) {
     const QFontMetricsF m(font);
     p.setFont(font);
     const double space = m.horizontalAdvance(u' ');
@@ -84,7 +90,8 @@ double flow(QPainter& p, const QFont& font, const QStringList& words, double x, 
         if (baseline + m.descent() > bottom)
             return baseline;
         p.drawText(QPointF(cx, baseline), w);
-        truth.append(w);
+        sample.truth.append(w);
+        sample.boxes.append(QRectF(cx, baseline - m.ascent(), adv, m.ascent() + m.descent()));
         cx += adv + space;
     }
     return baseline + lineHeight;
@@ -106,6 +113,7 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
     Sample s;
     s.name = layout + u'-' + themeName + u'-' + fontClass + u'-' + QString::number(scale);
     s.category = {{QStringLiteral("layout"), layout},
+                  {QStringLiteral("size"), QStringLiteral("screen")},
                   {QStringLiteral("theme"), themeName},
                   {QStringLiteral("font"), fontClass},
                   {QStringLiteral("scale"), QString::number(scale)}};
@@ -118,7 +126,7 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
     if (layout == u"document") {
         p.setPen(t.ink);
         flow(p, fontOf(family, 15), wordsOf(corpusLines(QStringLiteral("gpl3.txt"))), 40, 40,
-             w - 80, 22, h - 20, s.truth);
+             w - 80, 22, h - 20, s);
     } else if (layout == u"terminal") {
         p.setPen(t.ink);
         const QFont f = fontOf(QStringLiteral("DejaVu Sans Mono"), 13);
@@ -126,7 +134,7 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
         for (const QString& line : corpusLines(QStringLiteral("ls.1.txt"))) {
             if (y > h - 10)
                 break;
-            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 12, y, w - 24, 18, h - 6, s.truth);
+            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 12, y, w - 24, 18, h - 6, s);
             y += 18 * std::max(1.0, std::ceil(QFontMetricsF(f).horizontalAdvance(line) / (w - 24)));
         }
     } else if (layout == u"ide") {
@@ -138,9 +146,9 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
             if (y > h - 8)
                 break;
             p.setPen(t.dim);
-            flow(p, f, {QString::number(number++)}, 8, y, 36, 18, h, s.truth);
+            flow(p, f, {QString::number(number++)}, 8, y, 36, 18, h, s);
             p.setPen(t.ink);
-            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 60, y, 4000, 18, h, s.truth);
+            flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 60, y, 4000, 18, h, s);
             y += 18;
         }
     } else if (layout == u"settings") {
@@ -151,15 +159,14 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
         const QStringList packages = corpusLines(QStringLiteral("packages.txt"));
         double y = 36;
         for (int i = 0; i < 12 && y < h - 10; ++i, y += 30)
-            flow(p, f, {packages[i].section(u' ', 0, 0)}, 20, y, 170, 30, h, s.truth);
+            flow(p, f, {packages[i].section(u' ', 0, 0)}, 20, y, 170, 30, h, s);
         p.setPen(t.ink);
         const QStringList log = corpusLines(QStringLiteral("bash.changelog.txt"));
         y = 40;
         for (const QString& line : log) {
             if (y > h - 20)
                 break;
-            y = flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 230, y, w - 260, 22, h - 10,
-                     s.truth) +
+            y = flow(p, f, line.split(u' ', Qt::SkipEmptyParts), 230, y, w - 260, 22, h - 10, s) +
                 6;
         }
     } else if (layout == u"table") {
@@ -170,7 +177,7 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
         const QStringList heads{QStringLiteral("Package"), QStringLiteral("Version"),
                                 QStringLiteral("Size")};
         for (int c = 0; c < 3; ++c)
-            flow(p, f, {heads[c]}, cols[c], 20, 4000, 20, h, s.truth);
+            flow(p, f, {heads[c]}, cols[c], 20, 4000, 20, h, s);
         p.setPen(t.ink);
         double y = 52;
         for (const QString& row : corpusLines(QStringLiteral("packages.txt"))) {
@@ -178,11 +185,49 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
                 break;
             const QStringList cells = row.split(u' ');
             for (int c = 0; c < 3 && c < cells.size(); ++c)
-                flow(p, f, {cells[c]}, cols[c], y, 4000, 22, h, s.truth);
+                flow(p, f, {cells[c]}, cols[c], y, 4000, 22, h, s);
             y += 22;
         }
     }
     return s;
+}
+
+// 300×120 points of `s` from the start of the row at about a third of its height, as a user
+// selects a few words: the words the edge would cut are painted over with the background.
+Sample cropOf(const Sample& s) {
+    const QSizeF size(300, 120);
+    const QSizeF page = QSizeF(s.image.size()) / s.image.devicePixelRatio();
+    qsizetype first = 0;
+    while (first + 1 < s.boxes.size() && s.boxes[first].top() < page.height() / 3)
+        ++first;
+    const QRectF& at = s.boxes.value(first);
+    const QRectF area(std::clamp(at.left() - 10, 0.0, page.width() - size.width()),
+                      std::clamp(at.top() - 10, 0.0, page.height() - size.height()), size.width(),
+                      size.height());
+    const double scale = s.image.devicePixelRatio();
+    Sample c;
+    c.name = s.name + QStringLiteral("-crop");
+    c.category = s.category;
+    c.category[QStringLiteral("size")] = QStringLiteral("crop");
+    QImage full = s.image;
+    full.setDevicePixelRatio(1);
+    QPainter p(&full);
+    for (qsizetype i = 0; i < s.boxes.size(); ++i) {
+        const QRectF& box = s.boxes[i];
+        if (area.contains(box)) {
+            c.truth.append(s.truth[i]);
+            c.boxes.append(box.translated(-area.topLeft()));
+        } else if (area.intersects(box)) {
+            const QRectF pixels(box.topLeft() * scale, box.size() * scale);
+            const QPoint corner = pixels.topLeft().toPoint() - QPoint(1, 0);
+            p.fillRect(pixels.adjusted(-1, -1, 1, 1),
+                       full.pixelColor(corner.x() < 0 ? 0 : corner.x(), corner.y()));
+        }
+    }
+    p.end();
+    c.image = full.copy(QRectF(area.topLeft() * scale, area.size() * scale).toRect());
+    c.image.setDevicePixelRatio(scale);
+    return c;
 }
 
 std::vector<Sample> corpus() {
@@ -203,6 +248,9 @@ std::vector<Sample> corpus() {
                 render(QStringLiteral("table"), th, QStringLiteral("sans"), scale, region));
         }
     }
+    const size_t screens = out.size();
+    for (size_t i = 0; i < screens; ++i)
+        out.push_back(cropOf(out[i]));
     return out;
 }
 
@@ -223,9 +271,9 @@ int editDistance(const QStringList& a, const QStringList& b) {
 }
 
 struct Score {
-    double errors = 0, refWords = 0, matched = 0, hypWords = 0, seconds = 0;
+    double errors = 0, refWords = 0, matched = 0, hypWords = 0, seconds = 0, cpu = 0;
     int images = 0;
-    void add(const QStringList& ref, const QStringList& hyp, double s) {
+    void add(const QStringList& ref, const QStringList& hyp, double s, double c) {
         errors += editDistance(ref, hyp);
         refWords += static_cast<double>(ref.size());
         hypWords += static_cast<double>(hyp.size());
@@ -236,18 +284,30 @@ struct Score {
             if (bag[w]-- > 0)
                 ++matched;
         seconds += s;
+        cpu += c;
         ++images;
     }
     void print(const char* label) const {
-        std::printf("  %-8s WER %.3f  recall %.3f  precision %.3f  %.2f s/image\n", label,
-                    errors / std::max(1.0, refWords), matched / std::max(1.0, refWords),
-                    matched / std::max(1.0, hypWords), seconds / std::max(1, images));
+        if (images == 0)
+            return;
+        std::printf(
+            "  %-8s WER %.3f  recall %.3f  precision %.3f  %.2f s/image  %.2f s CPU/image\n", label,
+            errors / std::max(1.0, refWords), matched / std::max(1.0, refWords),
+            matched / std::max(1.0, hypWords), seconds / images, cpu / images);
     }
 };
 
 QStringList tokens(const TextRegions& words) {
     return clipboardText(words).split(QRegularExpression(QStringLiteral("\\s+")),
                                       Qt::SkipEmptyParts);
+}
+
+// CPU seconds of the whole process: on a loaded machine the wall clock also counts the
+// other programs' turns on our cores.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 double peakMegabytes() {
@@ -266,6 +326,10 @@ int main(int argc, char** argv) {
     const qsizetype writeAt = args.indexOf(QStringLiteral("--write"));
     const QString writeDir =
         writeAt > 0 && writeAt + 1 < args.size() ? args[writeAt + 1] : QString();
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
+    const bool withPlain = !args.contains(QStringLiteral("--no-plain"));
+    const bool show = args.contains(QStringLiteral("--show"));
 
     EngineOCRService karvoOcr(tesseractEngineFactory(QLocale(QStringLiteral("en_US"))),
                               systemScheduler());
@@ -279,6 +343,8 @@ int main(int argc, char** argv) {
     std::map<QString, std::map<QString, std::pair<Score, Score>>> byCategory;
     std::pair<Score, Score> total;
     for (const Sample& s : corpus()) {
+        if (!s.name.contains(only))
+            continue;
         if (!writeDir.isEmpty()) {
             QDir().mkpath(writeDir);
             s.image.save(writeDir + u'/' + s.name + QStringLiteral(".png"));
@@ -288,25 +354,40 @@ int main(int argc, char** argv) {
         }
         QElapsedTimer t;
         t.start();
+        double cpu = cpuSeconds();
         QFuture<TextRegions> f = karvoOcr.recognizeText(s.image);
         f.waitForFinished();
         const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        const double oursCpu = cpuSeconds() - cpu;
         const QStringList oursWords = tokens(f.result());
-        t.restart();
-        const EngineResult raw = plain.recognize(s.image);
-        const double theirs = static_cast<double>(t.nsecsElapsed()) / 1e9;
-        const QStringList plainWords = tokens(wordsOfLines(raw.lines));
-        for (const auto& [axis, value] : s.category) {
-            auto& pair = byCategory[axis][value];
-            pair.first.add(s.truth, oursWords, ours);
-            pair.second.add(s.truth, plainWords, theirs);
+        double theirs = 0;
+        double theirsCpu = 0;
+        QStringList plainWords;
+        if (withPlain) {
+            t.restart();
+            cpu = cpuSeconds();
+            const EngineResult raw = plain.recognize(s.image);
+            theirs = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            theirsCpu = cpuSeconds() - cpu;
+            plainWords = tokens(wordsOfLines(raw.lines));
         }
-        total.first.add(s.truth, oursWords, ours);
-        total.second.add(s.truth, plainWords, theirs);
-        std::printf(
-            "%-32s karvo WER %.3f  plain WER %.3f\n", qPrintable(s.name),
-            editDistance(s.truth, oursWords) / std::max(1.0, static_cast<double>(s.truth.size())),
-            editDistance(s.truth, plainWords) / std::max(1.0, static_cast<double>(s.truth.size())));
+        const auto addTo = [&](std::pair<Score, Score>& pair) {
+            pair.first.add(s.truth, oursWords, ours, oursCpu);
+            if (withPlain)
+                pair.second.add(s.truth, plainWords, theirs, theirsCpu);
+        };
+        for (const auto& [axis, value] : s.category)
+            addTo(byCategory[axis][value]);
+        addTo(total);
+        const double words = std::max(1.0, static_cast<double>(s.truth.size()));
+        std::printf("%-36s karvo WER %.3f", qPrintable(s.name),
+                    editDistance(s.truth, oursWords) / words);
+        if (withPlain)
+            std::printf("  plain WER %.3f", editDistance(s.truth, plainWords) / words);
+        std::printf("  %.2f s\n", ours);
+        if (show)
+            std::printf("  truth: %s\n  karvo: %s\n", qPrintable(s.truth.join(u' ')),
+                        qPrintable(oursWords.join(u' ')));
         std::fflush(stdout);
     }
     std::printf("\nall %d images\n", total.first.images);
@@ -321,16 +402,22 @@ int main(int argc, char** argv) {
     }
     // Speed on text-filled regions of the sizes users select.
     for (const QSize size : {QSize(1920, 1080), QSize(900, 500)}) {
+        if (!only.isEmpty())
+            break;
         const Sample s = render(QStringLiteral("document"), QStringLiteral("light"),
                                 QStringLiteral("sans"), 1.0, size);
         double best = 1e9;
+        double bestCpu = 1e9;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = cpuSeconds();
             karvoOcr.recognizeText(s.image).waitForFinished();
             best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e9);
+            bestCpu = std::min(bestCpu, cpuSeconds() - cpu);
         }
-        std::printf("%dx%d text-filled: %.2f s (best of 3)\n", size.width(), size.height(), best);
+        std::printf("%dx%d text-filled: %.2f s, %.2f s CPU (best of 3)\n", size.width(),
+                    size.height(), best, bestCpu);
     }
     std::printf("peak RSS %.0f MB\n", peakMegabytes());
     return 0;
