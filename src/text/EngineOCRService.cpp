@@ -107,34 +107,62 @@ void EngineOCRService::spread(int count, const std::function<void(int)>& step) {
 TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
     QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     gray.setDevicePixelRatio(1);
-    const QList<QRect> blocks = backgroundBlocks(gray);
-    const double width = gray.width();
-    QList<EngineResult> results(blocks.size());
-    // Each block on a worker of its own, each with its own engine.
-    spread(static_cast<int>(blocks.size()), [&](int i) {
-        const QRect& block = blocks[i];
-        const PreparedImage prepared = prepareForRecognition(gray.copy(block));
-        EngineResult result =
-            withEngine([&prepared](TextEngine& e) { return e.recognize(prepared.gray); });
-        mapToSource(result, prepared);
-        // Blocks span the whole height: only the horizontal place changes.
-        for (EngineLine& line : result.lines) {
-            for (QRectF& box : line.unitBoxes) {
-                if (!box.isNull())
-                    box = QRectF((block.x() + box.x() * block.width()) / width, box.y(),
-                                 box.width() * block.width() / width, box.height());
-            }
+    // One job per piece of a row; the pieces of a row are neighbours in the list.
+    struct Job {
+        QRect crop;
+        bool layout = false; // the engine finds the lines itself
+        int lineHeight = 0;
+        qsizetype block = -1, row = -1;
+    };
+    std::vector<Job> jobs;
+    const QList<TextBlock> blocks = textBlocks(gray);
+    for (qsizetype b = 0; b < blocks.size(); ++b) {
+        const int lineHeight = medianLineHeight(blocks[b]);
+        for (qsizetype r = 0; r < blocks[b].rows.size(); ++r) {
+            const TextRow& row = blocks[b].rows[r];
+            // A little room around the ink for its faint edges; the rows above and below
+            // are at least one blank row away.
+            for (const QRect& piece : row.pieces)
+                jobs.push_back({piece.adjusted(-2, -1, 2, 1).intersected(gray.rect()),
+                                row.needsLayout, row.needsLayout ? 0 : lineHeight, b, r});
         }
-        result.lines = rowsInReadingOrder(std::move(result.lines));
-        results[i] = std::move(result);
+    }
+    // Nothing stands out from the background: the engine's own analysis has a look, which
+    // is quick on a flat image.
+    if (jobs.empty())
+        jobs.push_back({gray.rect(), true});
+    std::vector<EngineResult> results(jobs.size());
+    spread(static_cast<int>(jobs.size()), [&](int i) {
+        const Job& job = jobs[static_cast<size_t>(i)];
+        const PreparedImage prepared = prepareForRecognition(gray.copy(job.crop), job.lineHeight);
+        EngineResult result = withEngine([&](TextEngine& e) {
+            return job.layout ? e.recognize(prepared.gray) : e.recognizeLine(prepared.gray);
+        });
+        mapToSource(result, prepared);
+        mapFromCrop(result, job.crop, gray.size());
+        results[static_cast<size_t>(i)] = std::move(result);
     });
-    QList<EngineLine> lines;
     for (const EngineResult& result : results) {
         if (result.failure) {
             printLine(QStringLiteral("OCR failed: ") + *result.failure);
             return {};
         }
-        lines.append(result.lines);
+    }
+    // Reading order: block by block, row by row, the pieces of a row left to right.
+    QList<EngineLine> lines;
+    for (size_t i = 0; i < jobs.size();) {
+        size_t end = i + 1;
+        while (end < jobs.size() && jobs[end].block == jobs[i].block &&
+               jobs[end].row == jobs[i].row)
+            ++end;
+        QList<EngineLine> row;
+        for (size_t k = i; k < end; ++k)
+            row.append(results[k].lines);
+        if (jobs[i].layout)
+            lines.append(rowsInReadingOrder(std::move(row)));
+        else if (!row.isEmpty())
+            lines.append(oneRow(std::move(row)));
+        i = end;
     }
     return wordsOfLines(lines);
 }

@@ -10,8 +10,9 @@
 namespace karvo {
 namespace {
 
-// Row height of text the engine reads best, in pixels: ascender to descender.
-constexpr int kTargetRunHeight = 36;
+// Row height of text the engine reads well, in pixels: ascender to descender. Larger only
+// costs time: the engine scales every line to the height of its network anyway.
+constexpr int kTargetRunHeight = 24;
 constexpr int kMaxFactor = 4;
 // How far from the background a pixel must be to count as ink.
 constexpr int kInkContrast = 70;
@@ -55,7 +56,7 @@ int medianInkRunHeight(const QImage& gray) {
     return runs[runs.size() / 2];
 }
 
-PreparedImage prepareForRecognition(const QImage& image) {
+PreparedImage prepareForRecognition(const QImage& image, int lineHeight) {
     PreparedImage p;
     p.sourceSize = image.size();
     QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
@@ -63,7 +64,7 @@ PreparedImage prepareForRecognition(const QImage& image) {
     const int background = backgroundLevel(gray);
     if (background < 128)
         gray.invertPixels();
-    const int runHeight = medianInkRunHeight(gray);
+    const int runHeight = lineHeight > 0 ? lineHeight : medianInkRunHeight(gray);
     if (runHeight > 0)
         p.factor = std::clamp(
             static_cast<int>(std::lround(static_cast<double>(kTargetRunHeight) / runHeight)), 1,
@@ -97,6 +98,21 @@ void mapToSource(EngineResult& result, const PreparedImage& p) {
             const double bottom = (box.y() * ph - p.margin) / p.factor;
             box = QRectF(left / sw, bottom / sh, box.width() * pw / p.factor / sw,
                          box.height() * ph / p.factor / sh);
+        }
+    }
+}
+
+void mapFromCrop(EngineResult& result, const QRect& crop, const QSize& imageSize) {
+    const double w = imageSize.width();
+    const double h = imageSize.height();
+    // The crop's lower edge, measured from the image's.
+    const double bottom = h - crop.y() - crop.height();
+    for (EngineLine& line : result.lines) {
+        for (QRectF& box : line.unitBoxes) {
+            if (!box.isNull())
+                box = QRectF((crop.x() + box.x() * crop.width()) / w,
+                             (bottom + box.y() * crop.height()) / h, box.width() * crop.width() / w,
+                             box.height() * crop.height() / h);
         }
     }
 }

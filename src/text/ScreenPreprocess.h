@@ -16,7 +16,9 @@ struct PreparedImage {
     QSize sourceSize; // the caller's image, in pixels
 };
 
-PreparedImage prepareForRecognition(const QImage& image);
+// `lineHeight`: the height of the text's lines in pixels where the caller knows it (the same
+// for every line of a block, so that they are scaled alike), else 0.
+PreparedImage prepareForRecognition(const QImage& image, int lineHeight = 0);
 
 // The median height in pixels of the runs of rows that hold ink in `gray`, whose background
 // is light; 0 when there are none.
@@ -24,5 +26,9 @@ int medianInkRunHeight(const QImage& gray);
 
 // Boxes the engine gave for `prepared` (normalized to it) normalized to the source image.
 void mapToSource(EngineResult& result, const PreparedImage& prepared);
+
+// Boxes normalized to `crop`, a rectangle of the pixels of an image of `imageSize`,
+// normalized to that image.
+void mapFromCrop(EngineResult& result, const QRect& crop, const QSize& imageSize);
 
 } // namespace karvo

@@ -5,6 +5,10 @@ namespace karvo {
 // Out of line so the vtable has one home.
 TextEngine::~TextEngine() = default;
 
+EngineResult TextEngine::recognizeLine(const QImage& image) {
+    return recognize(image);
+}
+
 std::optional<QRectF> boxOfRange(const EngineLine& line, qsizetype from, qsizetype length) {
     std::optional<QRectF> box;
     const qsizetype end = std::min(from + length, line.unitBoxes.size());

@@ -29,6 +29,9 @@ class TextEngine {
 public:
     virtual ~TextEngine();
     virtual EngineResult recognize(const QImage& image) = 0;
+    // `image` holds one line of text, found by the caller: the engine need not look for the
+    // page's layout, which is most of its time on a screen. By default it does anyway.
+    virtual EngineResult recognizeLine(const QImage& image);
 };
 
 using TextEngineFactory = std::function<std::unique_ptr<TextEngine>()>;

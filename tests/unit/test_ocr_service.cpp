@@ -147,8 +147,12 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
     pool.setMaxThreadCount(2);
     ManualScheduler clock;
     EngineOCRService service(scripted(script), clock, &pool);
-    QFuture<TextRegions> a = service.recognizeText(QImage(11, 5, QImage::Format_RGB32));
-    QFuture<TextRegions> b = service.recognizeText(QImage(44, 5, QImage::Format_RGB32));
+    QImage narrow(11, 5, QImage::Format_RGB32);
+    QImage wide(44, 5, QImage::Format_RGB32);
+    narrow.fill(Qt::white);
+    wide.fill(Qt::white);
+    QFuture<TextRegions> a = service.recognizeText(narrow);
+    QFuture<TextRegions> b = service.recognizeText(wide);
     // Both are inside an engine at the same time.
     entered.acquire(2);
     EXPECT_EQ(service.engineCount(), 2);
@@ -157,7 +161,7 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
     EXPECT_EQ(finished(b).value(0).text, QStringLiteral("wide"));
     // The next call reuses an idle engine.
     release.release();
-    finished(service.recognizeText(QImage(33, 5, QImage::Format_RGB32)));
+    finished(service.recognizeText(wide));
     EXPECT_EQ(script.made, 2);
 }
 
@@ -251,6 +255,32 @@ TEST_F(TesseractServiceTest, ADarkBlockBesideALightOneIsReadOnItsOwn) {
     for (const TextRegion& w : finished(service.recognizeText(fixture.image)))
         texts.append(w.text);
     EXPECT_EQ(texts.join(u' '), QStringLiteral("Settings Choose where captures are saved"));
+}
+
+// An editor: the line numbers have a gutter of their own and are read with their code, row by
+// row, not as a column before it.
+TEST_F(TesseractServiceTest, LineNumbersAreReadWithTheirLines) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto fixture = drawText(QSize(360, 100), scale,
+                                {{QStringLiteral("open the file"), QPointF(60, 25)},
+                                 {QStringLiteral("read every line"), QPointF(60, 50)},
+                                 {QStringLiteral("close it again"), QPointF(60, 75)}});
+        QPainter p(&fixture.image);
+        p.fillRect(QRectF(0, 0, 44, 100), QColor(236, 236, 236));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        p.setFont(font);
+        p.setPen(QColor(120, 120, 120));
+        for (int i = 0; i < 3; ++i)
+            p.drawText(QPointF(12, 25 + 25 * i), QString::number(10 + i));
+        p.end();
+        QStringList texts;
+        for (const TextRegion& w : finished(service.recognizeText(fixture.image)))
+            texts.append(w.text);
+        EXPECT_EQ(texts.join(u' '),
+                  QStringLiteral("10 open the file 11 read every line 12 close it again"));
+    }
 }
 
 TEST_F(TesseractServiceTest, AnImageWithoutTextGivesNothingAndLogsNothing) {

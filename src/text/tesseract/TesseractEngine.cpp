@@ -54,6 +54,10 @@ EngineResult TesseractEngine::recognize(const QImage& image) {
     return recognize(image, Layout::page, 96);
 }
 
+EngineResult TesseractEngine::recognizeLine(const QImage& image) {
+    return recognize(image, Layout::line, 96);
+}
+
 EngineResult TesseractEngine::recognize(const QImage& image, Layout layout, int pixelsPerInch) {
     EngineResult result;
     if (!api_) {
@@ -64,6 +68,9 @@ EngineResult TesseractEngine::recognize(const QImage& image, Layout layout, int 
     if (gray.isNull() || gray.width() < 3 || gray.height() < 3)
         return result;
     api_->SetPageSegMode(segMode(layout));
+    // A line found by the caller comes dark on light already: a second, inverted reading of
+    // every line the engine is unsure of (code, punctuation) would only cost time.
+    api_->SetVariable("tessedit_do_invert", layout == Layout::line ? "0" : "1");
     api_->SetImage(gray.constBits(), gray.width(), gray.height(), 1,
                    static_cast<int>(gray.bytesPerLine()));
     api_->SetSourceResolution(pixelsPerInch);

@@ -21,6 +21,7 @@ public:
     ~TesseractEngine() override;
 
     EngineResult recognize(const QImage& image) override;
+    EngineResult recognizeLine(const QImage& image) override;
 
     // Reads one line or one block of text: the segmentation was done by the caller.
     enum class Layout { page, block, line };
