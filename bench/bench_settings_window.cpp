@@ -23,6 +23,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +66,8 @@ struct Fixture {
     NoShortcuts shortcuts;
     AppState state;
     int gone = 0;
+    // What the scene runs a while after a close, run at once for the memory figure.
+    std::function<void()> idleRelease;
     // The program's scene: its window is made per request and destroyed on close, and what
     // it alone held is handed back after.
     SettingsScene scene{state, systemScheduler(), desktop(),
@@ -79,6 +82,7 @@ struct Fixture {
 
     SettingsScene::Desktop desktop() {
         SettingsScene::Desktop d = SettingsScene::qtDesktop({});
+        idleRelease = d.idleAfterWindow;
         d.windowGone = [this, release = d.windowGone] {
             release();
             ++gone;
@@ -132,14 +136,18 @@ int main(int argc, char** argv) {
     malloc_trim(0);
     const double before = rss();
     const double cold = f.openOnce();
+    const double closed = rss();
+    f.idleRelease();
     const double afterFirst = rss();
     for (int i = 0; i < 20; ++i)
         f.openOnce();
+    f.idleRelease();
     const double afterMany = rss();
     std::printf("first open to first paint (cold): %.1f ms\n", cold);
-    std::printf("RSS before %.1f MB, after the first close %+.2f MB, after 21 closes %+.2f MB\n",
-                before / 1048576.0, (afterFirst - before) / 1048576.0,
-                (afterMany - before) / 1048576.0);
+    std::printf("RSS before %.1f MB, after the first close %+.2f MB, after its idle release "
+                "%+.2f MB, after 21 closes and the release %+.2f MB\n",
+                before / 1048576.0, (closed - before) / 1048576.0,
+                (afterFirst - before) / 1048576.0, (afterMany - before) / 1048576.0);
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -6,7 +6,8 @@
 #   taskset -c 0,1 bench/settings_memory.sh build 5
 #
 # The instance starts as at a login (no window) and settles; then a second `karvo` opens the
-# settings window, Ctrl+W closes it, CYCLES times. RSS (VmRSS) is read 3 s after each step.
+# settings window, Ctrl+W closes it, CYCLES times. RSS (VmRSS) is read 3 s after the window
+# shows and 33 s after it closed (the code and font pages it touched go 30 s after a close).
 set -euo pipefail
 
 BUILD=$(cd "${1:-build}" && pwd)
@@ -61,7 +62,8 @@ for ((i = 1; i <= CYCLES; i++)); do
     [[ -n $open ]] || open=$(rss)
     xdotool key ctrl+w
     waitFor gone "the window to close"
-    sleep 3
+    # Past the idle release after a close (SettingsScene::idleDelayMs).
+    sleep 33
     after+=("$(rss)")
 done
 "$KARVO" quit >/dev/null 2>&1 || true

@@ -1,11 +1,15 @@
 #include "app/SettingsScene.h"
 
+#include "platform/FilePages.h"
 #include "platform/IdleRelease.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
+
+#include <memory>
+#include <vector>
 
 namespace karvo {
 
@@ -39,16 +43,30 @@ SettingsScene::Desktop SettingsScene::qtDesktop(std::function<void(QWidget*)> ac
     };
     d.pointer = [] { return QCursor::pos(); };
     d.activate = std::move(activate);
+    // Text shaping, fonts and widget code are mapped from files: what the window touched of
+    // them stays resident until the kernel is told it may go.
+    auto before = std::make_shared<std::vector<FileMapping>>();
+    d.windowComing = [before] {
+        if (before->empty())
+            *before = readOnlyFileMappings();
+    };
     d.windowGone = [] {
         // The style's pixmaps of buttons and tabs; the next window paints them again.
         QPixmapCache::clear();
         trimHeap();
+    };
+    d.idleAfterWindow = [before] {
+        pageOut(grownMappings(*before, readOnlyFileMappings()));
+        before->clear();
     };
     return d;
 }
 
 void SettingsScene::openSettingsWindow() {
     if (!window_) {
+        if (desktop_.windowComing)
+            desktop_.windowComing();
+        ++windows_;
         window_ = new SettingsWindow(state_, content_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         connect(window_, &SettingsWindow::closed, this, &SettingsScene::windowClosed);
@@ -66,8 +84,14 @@ void SettingsScene::windowClosed() {
     // Deleted on the next turn of the event loop (WA_DeleteOnClose); what it held goes after.
     connect(window_, &QObject::destroyed, this, [this] {
         scheduler_.singleShot(0, this, [this] {
-            if (!window_ && desktop_.windowGone)
+            if (window_)
+                return;
+            if (desktop_.windowGone)
                 desktop_.windowGone();
+            scheduler_.singleShot(idleDelayMs, this, [this, made = windows_] {
+                if (!window_ && made == windows_ && desktop_.idleAfterWindow)
+                    desktop_.idleAfterWindow();
+            });
         });
     });
     closing_ = window_;

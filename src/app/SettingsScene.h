@@ -21,12 +21,19 @@ namespace karvo {
 class SettingsScene final : public QObject {
     Q_OBJECT
 public:
+    static constexpr int idleDelayMs = 30000;
+
     struct Desktop {
         std::function<QList<PlacementScreen>()> screens; // primary first
         std::function<QPoint()> pointer;
         std::function<void(QWidget*)> activate; // raise and focus through the window manager
-        // After a closed window is gone: hand back what it alone used (caches, the heap).
+        // Before a new window is made, and after a closed one is gone: to hand back what it
+        // alone used (caches, the heap).
+        std::function<void()> windowComing;
         std::function<void()> windowGone;
+        // idleDelayMs after a close when no window came since: the code and font pages it
+        // touched. Not at once, so that opening it again soon reads none of them back.
+        std::function<void()> idleAfterWindow;
     };
 
     SettingsScene(AppState& state, Scheduler& scheduler, Desktop desktop,
@@ -38,8 +45,8 @@ public:
     // The open window; none once it was closed.
     SettingsWindow* window() const { return window_.data(); }
 
-    // The program's desktop: QScreen, QCursor, the window's own activation, and the pixmap
-    // cache and heap given back after a close.
+    // The program's desktop: QScreen, QCursor, the window's own activation, and after a close
+    // the pixmap cache, the heap and the file pages the window touched given back.
     static Desktop qtDesktop(std::function<void(QWidget*)> activate);
 
 private:
@@ -54,6 +61,7 @@ private:
     // Where the last window stood when it was closed (after the first placement).
     std::optional<QPoint> lastPosition_;
     bool placed_ = false;
+    int windows_ = 0; // made so far, so that a later window cancels the idle release
 };
 
 } // namespace karvo

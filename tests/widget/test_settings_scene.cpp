@@ -110,6 +110,8 @@ TEST(SettingsSceneLifetimeTest, ClosingDestroysTheWindowAndReopeningMakesItWhere
     };
     d.pointer = [] { return QPoint(100, 100); };
     d.windowGone = [&gone] { ++gone; };
+    int idle = 0;
+    d.idleAfterWindow = [&idle] { ++idle; };
     SettingsScene scene(state, clock, std::move(d),
                         [&filled](QWidget* general, QWidget* shortcuts, QWidget* about) {
                             ++filled;
@@ -143,6 +145,19 @@ TEST(SettingsSceneLifetimeTest, ClosingDestroysTheWindowAndReopeningMakesItWhere
     EXPECT_EQ(filled, 2);
     EXPECT_EQ(scene.window()->pos(), moved) << "on the pointer's screen already: not moved";
     EXPECT_FALSE(state.shouldOpenSettings());
+
+    // The idle release waits: a window opened again before it cancels it.
+    clock.advance(SettingsScene::idleDelayMs);
+    EXPECT_EQ(idle, 0);
+    QPointer<SettingsWindow> second = scene.window();
+    second->close();
+    QTRY_VERIFY(second.isNull());
+    clock.advance(0);
+    EXPECT_EQ(gone, 2);
+    clock.advance(SettingsScene::idleDelayMs - 1);
+    EXPECT_EQ(idle, 0);
+    clock.advance(1);
+    EXPECT_EQ(idle, 1);
 }
 
 } // namespace
