@@ -57,6 +57,7 @@ TEST(FilePagesTest, GrownAreTheNewMappingsAndThoseWithMorePagesResident) {
                                           {0x1000, 0x2000, "/other at a's place", 4}};
     const std::vector<FileMapping> grown = grownMappings(before, now);
     std::vector<std::string> paths;
+    paths.reserve(grown.size());
     for (const FileMapping& g : grown)
         paths.push_back(g.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/b", "/c", "/other at a's place"}));
