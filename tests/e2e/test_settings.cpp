@@ -202,10 +202,12 @@ TEST_P(SettingsTest, ACombinationAnotherClientHoldsIsRefused) {
 
     ASSERT_TRUE(pressKey("ctrl+alt+t"));
     ASSERT_TRUE(waitTraced("shortcut-taken captureImage")) << karvo().instanceErr();
-    // Refused: nothing stored, and the recorder goes on recording with the reason shown.
+    // Refused: the recorder goes on recording with the reason shown, and the combination it
+    // tried is taken back out of the settings file (the taken report comes between the two).
     EXPECT_TRUE(recording());
+    EXPECT_TRUE(waitUntil([&] { return stored("captureImage").empty(); }, 30s))
+        << stored("captureImage");
     saveShot(window, "shortcuts-taken.png");
-    EXPECT_EQ(stored("captureImage"), "");
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(notRecording());
     EXPECT_EQ(stored("captureImage"), "");
