@@ -100,8 +100,11 @@ void SettingsScene::windowClosed() {
 
 void SettingsScene::placeSettingsWindow() {
     if (window_) {
-        const std::optional<QPoint> origin = settingsWindowOrigin(
-            desktop_.screens(), desktop_.pointer(), window_->frameGeometry(), !placed_);
+        // The window's own size, not its frame's: while it moves between monitors of
+        // different scales the frame is still measured at the old scale (twice the size).
+        const std::optional<QPoint> origin =
+            settingsWindowOrigin(desktop_.screens(), desktop_.pointer(),
+                                 QRect(window_->pos(), window_->size()), !placed_);
         placed_ = true;
         if (origin)
             window_->move(*origin);
