@@ -2,6 +2,8 @@
 #include "core/Log.h"
 #include "platform/canberra/SoundManager.h"
 
+#include "support/CapturedLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -14,17 +16,9 @@
 #include <sys/stat.h>
 
 using namespace karvo;
+using karvo::test::CapturedLines;
 
 namespace {
-
-class LineRecorder {
-public:
-    LineRecorder() {
-        setLineSink([this](const QString& line) { lines.append(line); });
-    }
-    ~LineRecorder() { setLineSink({}); }
-    QStringList lines;
-};
 
 // The files mapped into this process whose paths contain one of `parts`.
 QStringList mappingsContaining(std::initializer_list<const char*> parts) {
@@ -74,13 +68,13 @@ TEST(ResourcesTest, BundledArtworkAndSoundAreInTheProgram) {
 }
 
 TEST(SoundManagerTest, MissingSoundIsReportedOnceAndNeverRetried) {
-    LineRecorder recorder;
+    CapturedLines recorder;
     SoundManager manager(QStringLiteral(":/karvo/sounds/none.wav"));
-    EXPECT_TRUE(recorder.lines.isEmpty()); // set up on first use, not when made
+    EXPECT_TRUE(recorder.lines().isEmpty()); // set up on first use, not when made
     manager.playCopySound();
     manager.releasePlayer(); // no player: the failure stands
     manager.playCopySound();
-    EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("Failed to load copy sound asset")});
+    EXPECT_EQ(recorder.lines(), QStringList{QStringLiteral("Failed to load copy sound asset")});
     EXPECT_FALSE(manager.hasAudioPlayer());
 }
 
@@ -89,13 +83,13 @@ TEST(SoundManagerTest, UnplayableSoundIsReportedOnceAndNeverRetried) {
     ASSERT_TRUE(garbage.open());
     garbage.write(QByteArray(200, 'x'));
     garbage.flush();
-    LineRecorder recorder;
+    CapturedLines recorder;
     SoundManager manager(garbage.fileName());
     manager.playCopySound();
     manager.playCopySound();
-    ASSERT_EQ(recorder.lines.size(), 1);
+    ASSERT_EQ(recorder.lines().size(), 1);
     EXPECT_TRUE(
-        recorder.lines[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
+        recorder.lines()[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
     EXPECT_FALSE(manager.hasAudioPlayer());
 }
 
@@ -172,40 +166,40 @@ TEST(SoundManagerTest, AnUnwritableCacheIsReportedOnceAndLeavesNothing) {
     QTemporaryFile notAFolder;
     ASSERT_TRUE(notAFolder.open());
     const TemporaryFolder tmp;
-    LineRecorder recorder;
+    CapturedLines recorder;
     SoundManager manager(QStringLiteral(":/karvo/sounds/copy.wav"),
                          notAFolder.fileName() + QStringLiteral("/app.karvo.Karvo"));
     manager.playCopySound();
     manager.playCopySound();
-    ASSERT_EQ(recorder.lines.size(), 1);
+    ASSERT_EQ(recorder.lines().size(), 1);
     EXPECT_TRUE(
-        recorder.lines[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
+        recorder.lines()[0].startsWith(QStringLiteral("Failed to initialize audio player: ")));
     EXPECT_FALSE(manager.hasAudioPlayer());
     EXPECT_EQ(tmp.entries(), QStringList());
 }
 
 TEST(SoundManagerTest, BundledSoundLoads) {
-    LineRecorder recorder;
+    CapturedLines recorder;
     SoundManager manager;
     manager.playCopySound();
     manager.playCopySound(); // restarts; never a second set-up
     // Whether this machine has a sound server is its own matter; the sound itself loads.
-    EXPECT_FALSE(recorder.lines.contains(QStringLiteral("Failed to load copy sound asset")));
-    EXPECT_LE(recorder.lines.size(), 1);
-    if (!recorder.lines.isEmpty()) {
-        EXPECT_FALSE(recorder.lines[0].contains(QStringLiteral("neither WAV nor Ogg")));
+    EXPECT_FALSE(recorder.lines().contains(QStringLiteral("Failed to load copy sound asset")));
+    EXPECT_LE(recorder.lines().size(), 1);
+    if (!recorder.lines().isEmpty()) {
+        EXPECT_FALSE(recorder.lines()[0].contains(QStringLiteral("neither WAV nor Ogg")));
     }
 }
 
 TEST(SoundManagerTest, ReleasingThePlayerUnloadsTheSoundSystemUntilTheNextPlay) {
     const QTemporaryDir cache;
-    LineRecorder recorder;
+    CapturedLines recorder;
     SoundManager manager(QStringLiteral(":/karvo/sounds/copy.wav"),
                          cache.filePath(QStringLiteral("app.karvo.Karvo")));
     const QStringList before = soundDriverMappings();
     manager.playCopySound();
     if (!manager.hasAudioPlayer())
-        GTEST_SKIP() << "no sound system here: " << qPrintable(recorder.lines.join(u' '));
+        GTEST_SKIP() << "no sound system here: " << qPrintable(recorder.lines().join(u' '));
     EXPECT_NE(soundDriverMappings(), before) << "the player loaded no driver";
 
     manager.releasePlayer();
@@ -215,7 +209,7 @@ TEST(SoundManagerTest, ReleasingThePlayerUnloadsTheSoundSystemUntilTheNextPlay) 
 
     manager.playCopySound();
     EXPECT_TRUE(manager.hasAudioPlayer()) << "no new player after a release";
-    EXPECT_TRUE(recorder.lines.isEmpty());
+    EXPECT_TRUE(recorder.lines().isEmpty());
 }
 
 } // namespace

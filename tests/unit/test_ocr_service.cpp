@@ -2,6 +2,7 @@
 #include "text/EngineOCRService.h"
 #include "text/tesseract/TesseractEngine.h"
 
+#include "support/CapturedLines.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TextFixtures.h"
@@ -14,34 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
 
 using namespace karvo;
+using karvo::test::CapturedLines;
 using karvo::test::drawText;
 using karvo::test::FixtureLine;
 using karvo::test::ManualScheduler;
 
 namespace {
-
-// Diagnostic lines of one test, from whichever thread wrote them.
-class CapturedLines {
-public:
-    CapturedLines() {
-        setLineSink([this](const QString& line) {
-            std::lock_guard lock(mutex_);
-            lines_.append(line);
-        });
-    }
-    ~CapturedLines() { setLineSink({}); }
-    QStringList lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-};
 
 // An engine that answers from a script and counts how many exist at once.
 struct EngineScript {

@@ -3,6 +3,7 @@
 #include "text/EngineOCRService.h"
 #include "text/TextEngineModule.h"
 
+#include "support/CapturedLines.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 #include "support/TextFixtures.h"
@@ -14,32 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <mutex>
 
 using namespace karvo;
+using karvo::test::CapturedLines;
 using karvo::test::drawText;
 using karvo::test::ManualScheduler;
 
 namespace {
-
-class CapturedLines {
-public:
-    CapturedLines() {
-        setLineSink([this](const QString& line) {
-            std::lock_guard lock(mutex_);
-            lines_.append(line);
-        });
-    }
-    ~CapturedLines() { setLineSink({}); }
-    QStringList lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    QStringList lines_;
-};
 
 karvo::test::TextFixture twoWords() {
     return drawText(QSize(240, 60), 1.0, {{QStringLiteral("Loaded lazily"), QPointF(10, 36)}}, 18);
