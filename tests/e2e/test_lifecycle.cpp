@@ -9,27 +9,10 @@ namespace {
 
 class LifecycleTest : public DesktopTest {
 protected:
-    // The settings window, managed or not: a top-level or a child of a window manager's frame.
+    // The settings window, managed or not.
     std::optional<xcb_window_t> settingsWindow() {
-        for (const WindowInfo& top : x().topLevels()) {
-            if (!top.viewable)
-                continue;
-            if (top.name == "General")
-                return top.id;
-            xcb_connection_t* c = x().connection();
-            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
-            if (!tree)
-                continue;
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            std::optional<xcb_window_t> found;
-            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i)
-                if (x().stringProperty(children[i], "WM_NAME") == "General")
-                    found = children[i];
-            std::free(tree);
-            if (found)
-                return found;
-        }
-        return std::nullopt;
+        const auto w = findClientWindow([](const std::string& name) { return name == "General"; });
+        return w ? std::optional(w->id) : std::nullopt;
     }
     bool settingsShown(Millis timeout) {
         return waitUntil([&] { return settingsWindow().has_value(); }, timeout);

@@ -7,58 +7,23 @@
 #include <QFile>
 #include <QSettings>
 
-#include <cstdlib>
-
 namespace karvo::e2e {
 namespace {
 
-struct Found {
-    xcb_window_t id = 0;
-    std::string title;
-};
-
-class SettingsTest : public DesktopTest {
+class SettingsTest : public TracedDesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        karvo().setVariable("KARVO_TRACE", "1");
-    }
-
     // The settings window, managed or not, whichever tab it shows.
-    std::optional<Found> settingsWindow() {
-        const auto isSettings = [](const std::string& name) {
+    std::optional<ClientWindow> settingsWindow() {
+        return findClientWindow([](const std::string& name) {
             return name == "General" || name == "Shortcuts" || name == "About";
-        };
-        for (const WindowInfo& top : x().topLevels()) {
-            if (!top.viewable)
-                continue;
-            if (isSettings(top.name))
-                return Found{top.id, top.name};
-            xcb_connection_t* c = x().connection();
-            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
-            if (!tree)
-                continue;
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            std::optional<Found> found;
-            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-                const std::string name = x().stringProperty(children[i], "WM_NAME");
-                if (isSettings(name))
-                    found = Found{children[i], name};
-            }
-            std::free(tree);
-            if (found)
-                return found;
-        }
-        return std::nullopt;
+        });
     }
 
     // Opens the settings with a second `karvo` and waits until the window has the focus.
     xcb_window_t openSettings() {
         const RunResult reopen = karvo().run({});
         EXPECT_EQ(reopen.exitCode, 0) << reopen.err;
-        std::optional<Found> w;
+        std::optional<ClientWindow> w;
         EXPECT_TRUE(waitUntil(
             [&] {
                 w = settingsWindow();
@@ -72,8 +37,8 @@ protected:
     bool showsTab(const std::string& title) {
         return waitUntil(
             [&] {
-                const std::optional<Found> w = settingsWindow();
-                return w && w->title == title;
+                const std::optional<ClientWindow> w = settingsWindow();
+                return w && w->name == title;
             },
             30s);
     }
@@ -213,13 +178,7 @@ TEST_P(SettingsTest, ACombinationAnotherClientHoldsIsRefused) {
     EXPECT_EQ(stored("captureImage"), "");
 }
 
-std::vector<DesktopConfig> settingsDesktops() {
-    using S = DesktopConfig::Server;
-    return {{S::xvfb, false}, {S::xvfb, true}};
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktops, SettingsTest, ::testing::ValuesIn(settingsDesktops()),
-                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, SettingsTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);
 
 } // namespace
 } // namespace karvo::e2e

@@ -15,15 +15,8 @@ const char* const ctrlShiftA = R"({"carbonKeyCode":0,"carbonModifiers":768})";
 const char* const ctrlAltT = R"({"carbonKeyCode":17,"carbonModifiers":2304})";
 const char* const superF5 = R"({"carbonKeyCode":96,"carbonModifiers":4096})";
 
-class ShortcutTest : public DesktopTest {
+class ShortcutTest : public TracedDesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        karvo().setVariable("KARVO_TRACE", "1");
-    }
-
     QString settingsFile() const {
         return QString::fromStdString(const_cast<ShortcutTest*>(this)->desktop().home() +
                                       "/.config/app.karvo.Karvo.conf");
@@ -157,13 +150,7 @@ TEST_P(ShortcutTest, RecordingAndClearingTakeEffectWithoutARestart) {
     EXPECT_EQ(traced("shortcut-capture image"), 1) << "the cleared combination still captures";
 }
 
-std::vector<DesktopConfig> shortcutDesktops() {
-    using S = DesktopConfig::Server;
-    return {{S::xvfb, false}, {S::xvfb, true}};
-}
-
-INSTANTIATE_TEST_SUITE_P(Desktops, ShortcutTest, ::testing::ValuesIn(shortcutDesktops()),
-                         desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ShortcutTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);
 
 } // namespace
 } // namespace karvo::e2e

@@ -8,15 +8,8 @@
 namespace karvo::e2e {
 namespace {
 
-class TrayTest : public DesktopTest {
+class TrayTest : public TracedDesktopTest {
 protected:
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        karvo().setVariable("KARVO_TRACE", "1");
-    }
-
     bool startWatcher(const std::vector<std::string>& extra, std::string* error) {
         std::vector<std::string> argv = {KARVO_E2E_TRAY_WATCHER, "--log", logPath()};
         argv.insert(argv.end(), extra.begin(), extra.end());

@@ -183,9 +183,46 @@ QRect DesktopTest::regionOn(const ExpectedMonitor& m, QSize size) {
     return QRect(m.rect.topLeft() + QPoint(40, 40), size);
 }
 
+std::optional<DesktopTest::ClientWindow>
+DesktopTest::findClientWindow(const std::function<bool(const std::string&)>& matches) {
+    for (const WindowInfo& top : x().topLevels()) {
+        if (!top.viewable)
+            continue;
+        if (matches(top.name))
+            return ClientWindow{top.id, top.name};
+        xcb_connection_t* c = x().connection();
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top.id), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        std::optional<ClientWindow> found;
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            std::string name = x().stringProperty(children[i], "WM_NAME");
+            if (matches(name))
+                found = ClientWindow{children[i], std::move(name)};
+        }
+        std::free(tree);
+        if (found)
+            return found;
+    }
+    return std::nullopt;
+}
+
+void TracedDesktopTest::SetUp() {
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    karvo().setVariable("KARVO_TRACE", "1");
+}
+
 std::vector<DesktopConfig> allDesktops() {
     using S = DesktopConfig::Server;
     return {{S::xvfb, false}, {S::xvfb, true}, {S::xorgDummy, false}, {S::xorgDummy, true}};
+}
+
+std::vector<DesktopConfig> xvfbDesktops() {
+    using S = DesktopConfig::Server;
+    return {{S::xvfb, false}, {S::xvfb, true}};
 }
 
 std::vector<DesktopConfig> twoMonitorDesktops() {

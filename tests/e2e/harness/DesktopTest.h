@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,15 @@ protected:
     // from the monitor's corner.
     QRect regionOn(const ExpectedMonitor& m, QSize size);
 
+    // A viewable client window whose name `matches`, managed or not: a top-level, or a child
+    // of a window manager's frame.
+    struct ClientWindow {
+        xcb_window_t id = 0;
+        std::string name;
+    };
+    std::optional<ClientWindow>
+    findClientWindow(const std::function<bool(const std::string&)>& matches);
+
     static constexpr const char* overlayTitle = "Karvo Capture";
 
 private:
@@ -80,7 +90,15 @@ private:
     xcb_window_t patternWindow_ = 0;
 };
 
+// For tests that read the instance's trace lines (KARVO_TRACE).
+class TracedDesktopTest : public DesktopTest {
+protected:
+    void SetUp() override;
+};
+
 std::vector<DesktopConfig> allDesktops();
+// The single-monitor desktops, with and without a window manager.
+std::vector<DesktopConfig> xvfbDesktops();
 std::vector<DesktopConfig> twoMonitorDesktops();
 std::string desktopName(const ::testing::TestParamInfo<DesktopConfig>& info);
 
