@@ -20,6 +20,8 @@
 #     default 1).
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-build}" && pwd)
@@ -30,23 +32,10 @@ PATTERN=$BUILD/tests/e2e/e2e_pattern_window
 for f in "$KARVO" "$MAPWATCH"; do
     [[ -x $f ]] || { echo "missing $f: build first" >&2; exit 1; }
 done
-for p in Xvfb xdotool; do
-    command -v $p >/dev/null || { echo "missing $p: scripts/deps.sh --test" >&2; exit 1; }
-done
+require_programs Xvfb xdotool
 
 WORK=$(mktemp -d /tmp/karvo-bench-XXXXXX)
-PIDS=()
-cleanup() {
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-    PIDS=()
-}
 trap 'cleanup; rm -rf "$WORK"' EXIT
-
-median() { sort -n | awk '{a[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) printf "%.1f", a[(NR + 1) / 2]; else printf "%.1f", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%.1f-%.1f", lo, hi}'; }
 
 # start_server xvfb WxH [bare] | start_server xorg: sets DISPLAY. "bare": without the pattern
 # window, whose root pattern would replace a wallpaper painted afterwards.

@@ -9,35 +9,19 @@
 # settings window, Ctrl+W closes it, CYCLES times. RSS (VmRSS) is read 3 s after the window
 # shows and 33 s after it closed (the code and font pages it touched go 30 s after a close).
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 BUILD=$(cd "${1:-build}" && pwd)
 CYCLES=${2:-5}
 KARVO=$BUILD/src/app/karvo
 [[ -x $KARVO ]] || { echo "missing $KARVO: build first" >&2; exit 1; }
-for p in Xvfb dbus-daemon xdotool; do
-    command -v $p >/dev/null || { echo "missing $p: scripts/deps.sh --test" >&2; exit 1; }
-done
+require_programs Xvfb dbus-daemon xdotool
 
 WORK=$(mktemp -d /tmp/karvo-settings-bench-XXXXXX)
-PIDS=()
-cleanup() {
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-}
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-mkfifo "$WORK/displayfd"
-Xvfb -screen 0 1920x1080x24 -nolisten tcp -noreset -displayfd 3 3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-read -r -t 15 n <"$WORK/displayfd"
-export DISPLAY=:$n
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=4 4>"$WORK/bus.pid")
-PIDS+=($(cat "$WORK/bus.pid"))
-export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+start_xvfb_session
 
 rss() { awk '$1 == "VmRSS:" {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 shown() { xdotool search --onlyvisible --name '^(General|Shortcuts|About)$' >/dev/null 2>&1; }

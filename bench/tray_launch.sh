@@ -9,6 +9,8 @@
 #     call), over RUNS launches of `karvo --autostart`;
 # (b) RSS of the instance two seconds after the launch, tray shown, nothing else open.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-15}
@@ -17,33 +19,12 @@ WATCHER=$BUILD/tests/e2e/e2e_tray_watcher
 for f in "$KARVO" "$WATCHER"; do
     [[ -x $f ]] || { echo "missing $f: build first (with the tests)" >&2; exit 1; }
 done
-for p in Xvfb dbus-daemon; do
-    command -v $p >/dev/null || { echo "missing $p: scripts/deps.sh --test" >&2; exit 1; }
-done
+require_programs Xvfb dbus-daemon
 
 WORK=$(mktemp -d /tmp/karvo-tray-bench-XXXXXX)
-PIDS=()
-cleanup() {
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-}
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-median() { sort -n | awk '{a[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) printf "%.1f", a[(NR + 1) / 2]; else printf "%.1f", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%.1f-%.1f", lo, hi}'; }
-
-mkfifo "$WORK/displayfd"
-Xvfb -screen 0 1920x1080x24 -nolisten tcp -noreset -displayfd 3 3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-read -r -t 15 n <"$WORK/displayfd"
-export DISPLAY=:$n
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=4 4>"$WORK/bus.pid")
-PIDS+=($(cat "$WORK/bus.pid"))
-export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+start_xvfb_session
 
 "$WATCHER" --log "$WORK/watcher.log" >"$WORK/watcher.out" 2>&1 &
 PIDS+=($!)

@@ -11,29 +11,19 @@
 # capture ended with Escape before the next. The first capture of an instance is reported
 # apart (cold); medians are over the others. Runs sway as nobody when started as root.
 set -euo pipefail
+# shellcheck source=bench/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 BUILD=$(cd "${1:-build}" && pwd)
 RUNS=${2:-15}
 KARVO=$BUILD/src/app/karvo
 [[ -x $KARVO ]] || { echo "missing $KARVO: build first" >&2; exit 1; }
-for p in sway swaymsg wtype dbus-daemon pipewire gdbus; do
-    command -v $p >/dev/null || { echo "missing $p: scripts/deps.sh --test" >&2; exit 1; }
-done
+require_programs sway swaymsg wtype dbus-daemon pipewire gdbus
 
 WORK=$(mktemp -d /tmp/karvo-bench-XXXXXX)
 chmod 755 "$WORK"
-PIDS=()
-cleanup() {
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        kill "${PIDS[i]}" 2>/dev/null || true
-        wait "${PIDS[i]}" 2>/dev/null || true
-    done
-    PIDS=()
-}
 trap 'cleanup; rm -rf "$WORK" 2>/dev/null || true' EXIT
 
-median() { sort -n | awk '{a[NR] = $1} END {if (NR == 0) print "n/a"; else if (NR % 2) printf "%.1f", a[(NR + 1) / 2]; else printf "%.1f", (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-range() { sort -n | awk 'NR == 1 {lo = $1} {hi = $1} END {if (NR) printf "%.1f-%.1f", lo, hi}'; }
 # until CMD... succeeds, for at most 10 s
 poll() {
     local deadline=$((SECONDS + 10))
