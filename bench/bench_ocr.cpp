@@ -3,7 +3,7 @@
 // the package list). Every image is rendered here with Qt in DejaVu fonts, so the ground truth
 // (each word and where it is, in reading order) comes from the layout itself.
 //
-//   taskset -c 0,1 build/bench/bench_ocr [--write DIR] [--only TEXT] [--no-plain]
+//   taskset -c 0,1 build/bench/bench_ocr [--write DIR] [--only TEXT] [--no-plain] [--speed]
 //
 // Every screen comes with a crop of 300×120 points from it (a few words, as a user selects
 // them; the words the crop's edge would cut are painted out). Prints, per category, word error
@@ -12,7 +12,7 @@
 // Tesseract on the same images; then the time for a text-filled 1920×1080 and a 900×500
 // region, and the peak resident memory. --only keeps the images whose name contains TEXT and
 // skips the timed regions, --no-plain leaves plain Tesseract out, --show prints each image's
-// truth and what Karvo read.
+// truth and what Karvo read, --speed times the two regions only.
 
 #include "app/EngineThreads.h"
 #include "capture/ImageOutput.h"
@@ -125,8 +125,11 @@ Sample render(const QString& layout, const QString& themeName, const QString& fo
     const double w = size.width(), h = size.height();
     if (layout == u"document") {
         p.setPen(t.ink);
-        flow(p, fontOf(family, 15), wordsOf(corpusLines(QStringLiteral("gpl3.txt"))), 40, 40,
-             w - 80, 22, h - 20, s);
+        // The text again from the start where a large region would run out of it.
+        QStringList words = wordsOf(corpusLines(QStringLiteral("gpl3.txt")));
+        while (words.size() < 4000)
+            words += words;
+        flow(p, fontOf(family, 15), words, 40, 40, w - 80, 22, h - 20, s);
     } else if (layout == u"terminal") {
         p.setPen(t.ink);
         const QFont f = fontOf(QStringLiteral("DejaVu Sans Mono"), 13);
@@ -330,6 +333,7 @@ int main(int argc, char** argv) {
     const QString only = onlyAt > 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
     const bool withPlain = !args.contains(QStringLiteral("--no-plain"));
     const bool show = args.contains(QStringLiteral("--show"));
+    const bool speedOnly = args.contains(QStringLiteral("--speed"));
 
     EngineOCRService karvoOcr(tesseractEngineFactory(QLocale(QStringLiteral("en_US"))),
                               systemScheduler());
@@ -342,7 +346,7 @@ int main(int argc, char** argv) {
 
     std::map<QString, std::map<QString, std::pair<Score, Score>>> byCategory;
     std::pair<Score, Score> total;
-    for (const Sample& s : corpus()) {
+    for (const Sample& s : speedOnly ? std::vector<Sample>() : corpus()) {
         if (!s.name.contains(only))
             continue;
         if (!writeDir.isEmpty()) {
@@ -416,8 +420,17 @@ int main(int argc, char** argv) {
             best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e9);
             bestCpu = std::min(bestCpu, cpuSeconds() - cpu);
         }
-        std::printf("%dx%d text-filled: %.2f s, %.2f s CPU (best of 3)\n", size.width(),
-                    size.height(), best, bestCpu);
+        std::printf("%dx%d text-filled (%lld words): %.2f s, %.2f s CPU (best of 3)", size.width(),
+                    size.height(), static_cast<long long>(s.truth.size()), best, bestCpu);
+        if (withPlain) {
+            QElapsedTimer t;
+            t.start();
+            const double cpu = cpuSeconds();
+            plain.recognize(s.image);
+            std::printf("; plain %.2f s, %.2f s CPU", static_cast<double>(t.nsecsElapsed()) / 1e9,
+                        cpuSeconds() - cpu);
+        }
+        std::printf("\n");
     }
     std::printf("peak RSS %.0f MB\n", peakMegabytes());
     return 0;

@@ -11,9 +11,10 @@ namespace karvo {
 namespace {
 
 // Row height of text the engine reads well, in pixels: ascender to descender. Larger only
-// costs time: the engine scales every line to the height of its network anyway.
-constexpr int kTargetRunHeight = 24;
-constexpr int kMaxFactor = 4;
+// costs time (a quarter more at 24): the engine scales every line to the height of its
+// network anyway. The factor need not be whole: the scaling is smooth.
+constexpr double kTargetRunHeight = 20;
+constexpr double kMaxFactor = 4;
 // How far from the background a pixel must be to count as ink.
 constexpr int kInkContrast = 70;
 
@@ -66,13 +67,12 @@ PreparedImage prepareForRecognition(const QImage& image, int lineHeight) {
         gray.invertPixels();
     const int runHeight = lineHeight > 0 ? lineHeight : medianInkRunHeight(gray);
     if (runHeight > 0)
-        p.factor = std::clamp(
-            static_cast<int>(std::lround(static_cast<double>(kTargetRunHeight) / runHeight)), 1,
-            kMaxFactor);
+        p.factor = std::clamp(kTargetRunHeight / runHeight, 1.0, kMaxFactor);
     if (p.factor > 1)
-        gray = gray.scaled(gray.size() * p.factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        gray = gray.scaled((QSizeF(gray.size()) * p.factor).toSize(), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
     // Text touching the edge of a crop reads better with some page around it.
-    p.margin = 8 * p.factor;
+    p.margin = static_cast<int>(std::lround(8 * p.factor));
     QImage padded(gray.width() + 2 * p.margin, gray.height() + 2 * p.margin,
                   QImage::Format_Grayscale8);
     padded.fill(background < 128 ? 255 - background : background);

@@ -8,12 +8,12 @@ namespace karvo {
 
 // A region of the screen made ready for the engine, which was trained on dark text on a light
 // page at print sizes: gray, light text on a dark background inverted, small text scaled up
-// (by whole steps, smoothly, never blurred), and a margin of background around it.
+// (smoothly, never blurred), and a margin of background around it.
 struct PreparedImage {
-    QImage gray;      // Format_Grayscale8
-    int factor = 1;   // prepared pixels per source pixel
-    int margin = 0;   // prepared pixels of added background on every side
-    QSize sourceSize; // the caller's image, in pixels
+    QImage gray;       // Format_Grayscale8
+    double factor = 1; // prepared pixels per source pixel
+    int margin = 0;    // prepared pixels of added background on every side
+    QSize sourceSize;  // the caller's image, in pixels
 };
 
 // `lineHeight`: the height of the text's lines in pixels where the caller knows it (the same
