@@ -15,9 +15,9 @@
 #     clipboard (XFixes owner change, then TARGETS);
 # (e) release of a recorded global shortcut (Ctrl+Shift+A held with xdotool, its A released
 #     through XTEST by bench_mapwatch) -> first overlay mapped, at 3840x2160;
-# (f) RSS 60 s after the last capture (a few copies, then the idle release), and (g) request
-#     -> first overlay mapped for the capture after that, at 3840x2160 (IDLE_ROUNDS times,
-#     default 1).
+# (f) RSS just after the idle release a minute after the last capture (a few copies first),
+#     and (g) request -> first overlay mapped for the capture after that, at 3840x2160
+#     (IDLE_ROUNDS times, default 1).
 # The first capture of an instance is reported apart (cold); medians are over the others.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
@@ -169,7 +169,14 @@ done
 AFTER_COPIES=$(rss_mb "$KARVO_PID" VmRSS)
 late=() late_anon=() after_idle=() after_idle_trace=()
 for ((i = 0; i < ${IDLE_ROUNDS:-1}; i++)); do
-    sleep 62
+    # The release comes a minute after the last frame was let go (the copy's toast and
+    # encode end later than the release of the mouse): wait for it, then a moment more.
+    released=$(grep -c 'idle-released' "$TRACE" || true)
+    for _ in $(seq 900); do
+        (($(grep -c 'idle-released' "$TRACE" || true) > released)) && break
+        sleep 0.1
+    done
+    sleep 1
     late+=("$(rss_mb "$KARVO_PID" VmRSS)")
     late_anon+=("$(rss_mb "$KARVO_PID" RssAnon)")
     out=$("$MAPWATCH" --socket "$SOCKET")
@@ -221,6 +228,6 @@ echo "| idle RSS after $((RUNS + 1)) captures | $IDLE_AFTER |"
 echo "| RSS with a capture open | $OPEN_RSS |"
 echo "| peak RSS (VmHWM) | $PEAK_RSS |"
 echo "| RSS after ${COPIES:-3} copies of 3700x2000 | $AFTER_COPIES |"
-echo "| (f) RSS 60 s after the last capture (of it private) | $(printf '%s\n' "${late[@]}" | median) ($(printf '%s\n' "${late_anon[@]}" | median)) |"
+echo "| (f) RSS after the idle release, a minute after the last capture (of it private) | $(printf '%s\n' "${late[@]}" | median) ($(printf '%s\n' "${late_anon[@]}" | median)) |"
 echo
-echo "| (g) capture after 60 s idle, 3840x2160: request -> first overlay mapped | outside $(printf '%s\n' "${after_idle[@]}" | median) ms, trace $(printf '%s\n' "${after_idle_trace[@]}" | median) ms (${#after_idle[@]} runs) |"
+echo "| (g) capture after the idle release, 3840x2160: request -> first overlay mapped | outside $(printf '%s\n' "${after_idle[@]}" | median) ms, trace $(printf '%s\n' "${after_idle_trace[@]}" | median) ms (${#after_idle[@]} runs) |"

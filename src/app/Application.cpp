@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "menubar/StatusBarController.h"
 #include "platform/CursorControl.h"
+#include "platform/FilePages.h"
 #include "platform/IdleRelease.h"
 #include "platform/PrivacySettings.h"
 #include "platform/QtClipboard.h"
@@ -164,12 +165,20 @@ struct Application::Services {
     Preferences preferences;
     XdgAutostart autostart;
     QtFolderChooser folderChooser;
+    // The library and font pages resident once the launch has settled: what the idle
+    // instance needs. Empty until then.
+    std::vector<FileMapping> settledMappings;
     // A minute after the last frame was let go: the segments no monitor needs, the sound
-    // player (its audio libraries are mapped only while it lives), and the heap.
+    // player (its audio libraries are mapped only while it lives), the heap, and the pages of
+    // code and fonts that captures made resident (painting, encoding, the editor), which come
+    // back from the page cache at the next capture.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
                          sound.releasePlayer();
                          trimHeap();
+                         if (!settledMappings.empty())
+                             pageOut(grownMappings(settledMappings, readOnlyFileMappings()));
+                         trace("idle-released");
                      }};
 };
 
@@ -316,6 +325,7 @@ bool Application::start(const std::string& socketPath, QString* error) {
         printLine(xwaylandNotice());
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
+        services_->settledMappings = readOnlyFileMappings();
         if (services_->session == SessionType::x11 && !controller_->isCapturing())
             services_->capture.warmUp();
     });
