@@ -131,7 +131,6 @@ int main(int argc, char** argv) {
     Fixture f;
     fixture = &f;
     // The memory figure: the first open (cold: fonts, style, SVG renderer) and the process
-    // after closing it, then after 20 more open/close cycles.
     // after closing it, then after 20 more open/close cycles. The scene trims the heap itself.
     malloc_trim(0);
     const double before = rss();
