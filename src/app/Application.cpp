@@ -325,6 +325,11 @@ bool Application::start(const std::string& socketPath, QString* error) {
         printLine(xwaylandNotice());
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
+        // What the launch alone read of library code and fonts (start-up, the tray, the bus)
+        // goes back to the kernel; what the idle instance uses comes back as it is touched.
+        // Not under a capture, whose drag would wait for its pages.
+        if (!controller_->isCapturing())
+            pageOut(readOnlyFileMappings());
         services_->settledMappings = readOnlyFileMappings();
         if (services_->session == SessionType::x11 && !controller_->isCapturing())
             services_->capture.warmUp();
