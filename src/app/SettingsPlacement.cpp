@@ -16,18 +16,22 @@ int screenOfWindow(const QList<PlacementScreen>& screens, const QRect& window) {
     return best;
 }
 
-std::optional<QPoint> settingsWindowOrigin(const QList<PlacementScreen>& screens, QPoint pointer,
-                                           const QRect& window, bool isNew) {
+int screenOfPointer(const QList<PlacementScreen>& screens, QPoint pointer) {
     if (screens.isEmpty())
-        return std::nullopt;
-    int target = 0; // the primary screen when no screen holds the pointer
+        return -1;
     for (qsizetype i = 0; i < screens.size(); ++i) {
         // QRect::contains is half-open on the right and bottom edges, like the screens.
-        if (screens[i].geometry.contains(pointer)) {
-            target = static_cast<int>(i);
-            break;
-        }
+        if (screens[i].geometry.contains(pointer))
+            return static_cast<int>(i);
     }
+    return 0;
+}
+
+std::optional<QPoint> settingsWindowOrigin(const QList<PlacementScreen>& screens, QPoint pointer,
+                                           const QRect& window, bool isNew) {
+    const int target = screenOfPointer(screens, pointer);
+    if (target < 0)
+        return std::nullopt;
     if (!isNew && screenOfWindow(screens, window) == target)
         return std::nullopt;
     const QRect area = screens[target].available;

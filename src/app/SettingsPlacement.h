@@ -16,10 +16,13 @@ struct PlacementScreen {
 
 // Where the settings window goes: on the first screen that holds the pointer (else the
 // primary, the first of the list), centred in its available area, unless the window is
-// already on that screen. Nothing when it stays where it is. A new window stands where the
-// window system put it, which no user chose: it is always centred.
+// already on that screen. Nothing when it stays where it is. A new window with no place of
+// its own yet, which no user chose, is always centred.
 std::optional<QPoint> settingsWindowOrigin(const QList<PlacementScreen>& screens, QPoint pointer,
                                            const QRect& window, bool isNew = false);
+
+// The first screen that holds the pointer, else the primary (0); -1 when there is none.
+int screenOfPointer(const QList<PlacementScreen>& screens, QPoint pointer);
 
 // The screen that holds a window: the one it overlaps most; -1 when it overlaps none.
 int screenOfWindow(const QList<PlacementScreen>& screens, const QRect& window);

@@ -12,6 +12,18 @@
 #include <vector>
 
 namespace karvo {
+namespace {
+
+QList<QScreen*> primaryFirst() {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens.removeOne(primary);
+        screens.prepend(primary);
+    }
+    return screens;
+}
+
+} // namespace
 
 SettingsScene::SettingsScene(AppState& state, Scheduler& scheduler, Desktop desktop,
                              SettingsContent content, QObject* parent)
@@ -32,14 +44,14 @@ SettingsScene::Desktop SettingsScene::qtDesktop(std::function<void(QWidget*)> ac
     Desktop d;
     d.screens = [] {
         QList<PlacementScreen> list;
-        QList<QScreen*> screens = QGuiApplication::screens();
-        if (QScreen* primary = QGuiApplication::primaryScreen()) {
-            screens.removeOne(primary);
-            screens.prepend(primary);
-        }
-        for (QScreen* s : std::as_const(screens))
+        for (QScreen* s : primaryFirst())
             list.push_back({s->geometry(), s->availableGeometry()});
         return list;
+    };
+    d.useScreen = [](QWidget* window, int index) {
+        const QList<QScreen*> screens = primaryFirst();
+        if (index >= 0 && index < screens.size())
+            window->setScreen(screens[index]);
     };
     d.pointer = [] { return QCursor::pos(); };
     d.activate = std::move(activate);
@@ -70,17 +82,37 @@ void SettingsScene::openSettingsWindow() {
         window_ = new SettingsWindow(state_, content_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         connect(window_, &SettingsWindow::closed, this, &SettingsScene::windowClosed);
-        if (lastPosition_)
-            window_->move(*lastPosition_);
+        placeNewWindow();
     }
     window_->show();
-    // Placed once it exists on screen and has its size.
+    // Raised once it exists on screen.
     scheduler_.singleShot(0, this, [this] { placeSettingsWindow(); });
 }
 
+void SettingsScene::placeNewWindow() {
+    // Its screen and position are chosen before it is first mapped: moved to a monitor of
+    // another scale while the window manager is still taking it in, the window can keep the
+    // size it had at the old scale.
+    window_->adjustSize();
+    const QList<PlacementScreen> screens = desktop_.screens();
+    const QPoint pointer = desktop_.pointer();
+    // The first one is centred; a later one comes back where the last one was, if that is on
+    // the pointer's screen.
+    const QPoint at = lastPosition_.value_or(window_->pos());
+    const std::optional<QPoint> origin = settingsWindowOrigin(
+        screens, pointer, QRect(at, window_->size()), !lastPosition_.has_value());
+    if (desktop_.useScreen)
+        desktop_.useScreen(window_.data(), screenOfPointer(screens, pointer));
+    // Centred by its own geometry: its frame is not known before it is mapped. Put back by its
+    // frame's corner, which pos() gave when it closed.
+    if (origin)
+        window_->setGeometry(QRect(*origin, window_->size()));
+    else if (lastPosition_)
+        window_->move(*lastPosition_);
+}
+
 void SettingsScene::windowClosed() {
-    if (placed_)
-        lastPosition_ = window_->pos();
+    lastPosition_ = window_->pos();
     // Deleted on the next turn of the event loop (WA_DeleteOnClose); what it held goes after.
     connect(window_, &QObject::destroyed, this, [this] {
         scheduler_.singleShot(0, this, [this] {
@@ -102,10 +134,8 @@ void SettingsScene::placeSettingsWindow() {
     if (window_) {
         // The window's own size, not its frame's: while it moves between monitors of
         // different scales the frame is still measured at the old scale (twice the size).
-        const std::optional<QPoint> origin =
-            settingsWindowOrigin(desktop_.screens(), desktop_.pointer(),
-                                 QRect(window_->pos(), window_->size()), !placed_);
-        placed_ = true;
+        const std::optional<QPoint> origin = settingsWindowOrigin(
+            desktop_.screens(), desktop_.pointer(), QRect(window_->pos(), window_->size()));
         if (origin)
             window_->move(*origin);
         window_->raise();

@@ -14,10 +14,11 @@
 
 namespace karvo {
 
-// Serves AppState's requests for the settings window: makes it when there is none, shows it,
-// and on the next turn of the event loop places it on the pointer's screen and raises it. A
-// closed window is destroyed with its tabs, so that an idle instance keeps none of it; the next
-// one comes back where the last one was.
+// Serves AppState's requests for the settings window: makes it when there is none, placed on
+// the pointer's screen before it is shown, shows it, and on the next turn of the event loop
+// brings it to the pointer's screen if it is elsewhere and raises it. A closed window is
+// destroyed with its tabs, so that an idle instance keeps none of it; the next one comes back
+// where the last one was.
 class SettingsScene final : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
         std::function<QList<PlacementScreen>()> screens; // primary first
         std::function<QPoint()> pointer;
         std::function<void(QWidget*)> activate; // raise and focus through the window manager
+        // Before a window is first shown: made for screens()[i], at that screen's scale.
+        std::function<void(QWidget*, int)> useScreen;
         // Before a new window is made, and after a closed one is gone: to hand back what it
         // alone used (caches, the heap).
         std::function<void()> windowComing;
@@ -51,6 +54,7 @@ public:
 
 private:
     void windowClosed();
+    void placeNewWindow();
 
     AppState& state_;
     Scheduler& scheduler_;
@@ -58,9 +62,8 @@ private:
     SettingsContent content_;
     QPointer<SettingsWindow> window_;
     QPointer<SettingsWindow> closing_;
-    // Where the last window stood when it was closed (after the first placement).
+    // Where the last window stood when it was closed.
     std::optional<QPoint> lastPosition_;
-    bool placed_ = false;
     int windows_ = 0; // made so far, so that a later window cancels the idle release
 };
 

@@ -2,8 +2,6 @@
 // monitor, and none after a login start or a capture start.
 #include "harness/DesktopTest.h"
 
-#include <algorithm>
-
 namespace karvo::e2e {
 namespace {
 
@@ -19,12 +17,13 @@ protected:
     }
 };
 
-// The monitor's centre, in root pixels, and how far a window's centre may be from it: the
-// window manager's frame and rounding at scale 2.
+// Its 450 by 260 points in the monitor's pixels, centred on the monitor: its centre as far
+// from the monitor's as the window manager's frame and rounding at scale 2 make it.
 bool centredOn(const QRect& window, const ExpectedMonitor& m) {
     const QPoint d = window.center() - m.rect.center();
     const int slack = 30 * m.scale;
-    return std::abs(d.x()) <= slack && std::abs(d.y()) <= slack;
+    return window.size() == QSize(450, 260) * m.scale && std::abs(d.x()) <= slack &&
+           std::abs(d.y()) <= slack;
 }
 
 std::string describe(const QRect& r) {
@@ -33,14 +32,6 @@ std::string describe(const QRect& r) {
 }
 
 TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
-    // Open fault: under openbox, a window placed on or moved between monitors of different
-    // scales sometimes keeps the size it had on the other one and lands off centre (one run
-    // in four or five). Skipped there, so that it shows, until it is mended.
-    const auto& shown = monitors();
-    const bool mixedScales = std::any_of(
-        shown.begin(), shown.end(), [&](const auto& m) { return m.scale != shown.front().scale; });
-    if (desktop().config().windowManager && mixedScales)
-        GTEST_SKIP() << "known fault: openbox and monitors of different scales";
     const ExpectedMonitor& last = monitors().back();
     ASSERT_TRUE(movePointer(last.rect.center() + QPoint(37, 41)));
     std::string error;
@@ -65,17 +56,21 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
     EXPECT_EQ(settingsWindow(), window);
     EXPECT_EQ(x().rootGeometry(window), placed);
 
+    // Asked for on the other monitor, of another scale, and back: it follows at each one's
+    // scale.
     if (monitors().size() > 1) {
-        const ExpectedMonitor& first = monitors().front();
-        ASSERT_TRUE(movePointer(first.rect.center()));
-        ASSERT_EQ(karvo().run({}).exitCode, 0);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                placed = x().rootGeometry(window);
-                return placed && centredOn(*placed, first);
-            },
-            30s))
-            << (placed ? describe(*placed) : "gone");
+        for (const ExpectedMonitor* m : {&monitors().front(), &last}) {
+            SCOPED_TRACE(m->name);
+            ASSERT_TRUE(movePointer(m->rect.center()));
+            ASSERT_EQ(karvo().run({}).exitCode, 0);
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    placed = x().rootGeometry(window);
+                    return placed && centredOn(*placed, *m);
+                },
+                30s))
+                << (placed ? describe(*placed) : "gone");
+        }
     }
 }
 

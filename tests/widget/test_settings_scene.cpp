@@ -9,11 +9,27 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace karvo;
 
 namespace {
+
+// Where a window stood when it was first shown.
+class ShowWatch : public QObject {
+public:
+    std::optional<QRect> frameAtShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !frameAtShow)
+            frameAtShow = static_cast<QWidget*>(watched)->frameGeometry();
+        return false;
+    }
+};
 
 class SettingsSceneTest : public ::testing::Test {
 protected:
@@ -22,6 +38,11 @@ protected:
         d.screens = [this] { return screens; };
         d.pointer = [this] { return pointer; };
         d.activate = [this](QWidget*) { ++activations; };
+        d.useScreen = [this](QWidget* w, int index) {
+            screensUsed.push_back(index);
+            EXPECT_FALSE(w->isVisible()) << "its screen chosen only before it is shown";
+            w->installEventFilter(&watch);
+        };
         scene = std::make_unique<SettingsScene>(state, clock, std::move(d));
     }
 
@@ -29,6 +50,8 @@ protected:
                                       {QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}};
     QPoint pointer{2500, 300};
     int activations = 0;
+    std::vector<int> screensUsed;
+    ShowWatch watch;
     AppState state;
     test::ManualScheduler clock;
     std::unique_ptr<SettingsScene> scene;
@@ -42,7 +65,13 @@ TEST_F(SettingsSceneTest, ARequestShowsTheWindowOnThePointersScreenAndIsServed) 
     EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
     EXPECT_EQ(w->tabs()->count(), 3);
     EXPECT_EQ(w->tabs()->tabText(2), QStringLiteral("About"));
-    EXPECT_TRUE(state.shouldOpenSettings()) << "placed on the next turn, not at once";
+    // On its screen and centred there before it is first shown: moved across monitors of
+    // different scales while a window manager takes it in, it can keep the other's size.
+    EXPECT_EQ(screensUsed, std::vector<int>{1});
+    ASSERT_TRUE(watch.frameAtShow);
+    EXPECT_NEAR(watch.frameAtShow->center().x(), 1920 + 960, 1);
+    EXPECT_NEAR(watch.frameAtShow->center().y(), 540, 1);
+    EXPECT_TRUE(state.shouldOpenSettings()) << "raised on the next turn, not at once";
 
     clock.advance(0);
     EXPECT_FALSE(state.shouldOpenSettings());
@@ -66,6 +95,7 @@ TEST_F(SettingsSceneTest, ARequestShowsTheWindowOnThePointersScreenAndIsServed) 
     clock.advance(0);
     EXPECT_NEAR(w->frameGeometry().center().x(), 960, 1);
     EXPECT_NEAR(w->frameGeometry().center().y(), 525, 1);
+    EXPECT_EQ(screensUsed, std::vector<int>{1}) << "a shown window is only moved";
 }
 
 TEST_F(SettingsSceneTest, AboutSwitchesTheTabAndReopenKeepsIt) {
