@@ -3,6 +3,9 @@
 #include "capture/DisplayCaptureService.h"
 #include "platform/DisplayCapturer.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace karvo {
 
 // Freezes one display at its full pixel size without the pointer: the window system's
@@ -10,6 +13,11 @@ namespace karvo {
 class ScreenshotService final : public DisplayCaptureService {
 public:
     explicit ScreenshotService(DisplayCapturer& capturer);
+    // Waits for a warm-up still running on the pool, which nobody else waits for: it uses the
+    // capturer and this object (a program quitting a second after its start).
+    ~ScreenshotService() override;
+    ScreenshotService(const ScreenshotService&) = delete;
+    ScreenshotService& operator=(const ScreenshotService&) = delete;
 
     QFuture<std::optional<ShareableContent>> fetchShareableContent() override;
     QFuture<std::optional<CapturedDisplay>>
@@ -28,7 +36,22 @@ public:
                                                          const QList<quint32>& excludedWindows);
 
 private:
+    // Counts a warm-up from its start on the calling thread to the end of its work.
+    class Job {
+    public:
+        explicit Job(ScreenshotService& service);
+        Job(const Job& other);
+        Job& operator=(const Job&) = delete;
+        ~Job();
+
+    private:
+        ScreenshotService& service_;
+    };
+
     DisplayCapturer& capturer_;
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
 };
 
 } // namespace karvo

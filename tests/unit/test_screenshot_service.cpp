@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 using namespace karvo;
 using namespace karvo::test;
 
@@ -104,6 +109,40 @@ TEST_F(ScreenshotServiceTest, MissingContentIsFetchedAndItsFailureFallsBack) {
             QStringLiteral("ScreenCaptureKit capture failed for screen: no X server, falling back"),
             QStringLiteral("Failed to capture screen via fallback")}));
     EXPECT_EQ(capturer.calls, (QStringList{QStringLiteral("content"), QStringLiteral("fallback")}));
+}
+
+// The warm-up runs on the pool and nobody waits for it: a program quitting while it runs
+// must not free the service and the capturer under it.
+TEST(ScreenshotServiceWarmUp, GoingAwayWaitsForARunningWarmUp) {
+    struct GatedCapturer final : DisplayCapturer {
+        std::promise<void> entered;
+        std::shared_future<void> gate;
+        std::atomic<int> frames{0};
+        std::optional<ShareableContent> fetchContent(QString*) override {
+            entered.set_value();
+            gate.wait();
+            return ShareableContent{{DisplayTarget{QStringLiteral("DP-1"), {0, 0, 8, 5}}}};
+        }
+        FrameResult captureFrame(const DisplayTarget&, QSize size) override {
+            ++frames;
+            return {QImage(size, QImage::Format_RGB32), QString()};
+        }
+        QImage grabFallback(const DisplayScreen&) override { return {}; }
+    };
+    std::promise<void> open;
+    GatedCapturer capturer;
+    capturer.gate = open.get_future().share();
+    auto service = std::make_unique<ScreenshotService>(capturer);
+    service->warmUp();
+    capturer.entered.get_future().wait();
+    // Opened a while after the service starts going; until then the warm-up is inside.
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        open.set_value();
+    });
+    service.reset();
+    EXPECT_EQ(capturer.frames.load(), 1);
+    opener.join();
 }
 
 } // namespace
