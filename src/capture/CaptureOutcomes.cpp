@@ -106,19 +106,20 @@ void CaptureOutcomes::copyImage(const QRectF& rect, const DisplayScreen& screen)
     const QRectF pixels = toPixels(rect, screen.scale);
     const QImage frozen = display->screenshot; // shared, outlives endCapture
     session_.endCapture();
-    showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
-    playCopySound();
+    // The encoder first: the paste waits for it, not for the toast or the sound.
     copyToClipboard(
         [frozen, pixels, size = rect.size()] { return cropImage(frozen, pixels, size); }, true,
         screen);
+    showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
+    playCopySound();
 }
 
 void CaptureOutcomes::copyAnnotatedImage(const QImage& image) {
     const std::optional<DisplayScreen> screen = annotatedFeedbackScreen();
     session_.endCapture();
+    copyToClipboard([image] { return image; }, false, screen);
     showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
     playCopySound();
-    copyToClipboard([image] { return image; }, false, screen);
 }
 
 void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool isCrop,
