@@ -25,15 +25,36 @@ QSize PreviewWindow::sizeFor(const QSize& image) {
     return {std::max(1, int(std::lround(200 * a))), 200};
 }
 
+QImage previewPicture(const QImage& image, QSize pixels) {
+    if (image.isNull() || pixels.isEmpty())
+        return {};
+    QImage small = image;
+    // Sampled down to a few times the size first: a smooth scaling reads every pixel, which
+    // for a 4K capture takes longer than the main thread should.
+    const QSize coarse = pixels * 4;
+    if (image.width() > coarse.width() && image.height() > coarse.height())
+        small = image.scaled(coarse, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (small.size() != pixels)
+        small = small.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.hasAlphaChannel())
+        return small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    small = small.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < small.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(small.scanLine(y));
+        for (int x = 0; x < small.width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+    return small;
+}
+
 QImage dragImage(const QImage& image, qreal dpr) {
     const QSize size = PreviewWindow::sizeFor(image.size());
     QImage out(size * dpr, QImage::Format_ARGB32_Premultiplied);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(0.8);
-    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), previewPicture(image, out.size()));
     return out;
 }
 
@@ -46,12 +67,11 @@ QImage previewThumbnail(const QImage& image, qreal dpr) {
     out.setDevicePixelRatio(dpr);
     QPainter p(&out);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     const QRectF area(0, 0, pixels.width() / dpr, height);
     clip.addRoundedRect(area, 3, 3);
     p.setClipPath(clip);
-    p.drawImage(area, image);
+    p.drawImage(area, previewPicture(image, pixels));
     return out;
 }
 
@@ -76,11 +96,13 @@ void PreviewWindow::placeNear(QPoint pointer) {
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*) {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (shown_.size() != pixels)
+        shown_ = previewPicture(image_, pixels);
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(0.8);
-    p.drawImage(QRectF(rect()), image_);
+    p.drawImage(QRectF(rect()), shown_);
 }
 
 void PreviewWindow::mousePressEvent(QMouseEvent* event) {

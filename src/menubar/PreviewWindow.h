@@ -32,8 +32,14 @@ protected:
 
 private:
     QImage image_;
+    QImage shown_; // image_ at the window's size in device pixels, made at the first paint
     std::optional<QPointF> pressedAt_;
 };
+
+// The capture at `pixels`, smoothly scaled and opaque: a depth-24 screen comes with an
+// undefined fourth byte, which painting with a transform or an opacity would take for alpha.
+// Cheap for any size of capture: a quick sampling first, then a smooth scaling.
+QImage previewPicture(const QImage& image, QSize pixels);
 
 // The drag image: the capture scaled to the preview's size at opacity 0.8.
 QImage dragImage(const QImage& image, qreal devicePixelRatio);

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace karvo;
 
 namespace {
@@ -67,6 +70,46 @@ TEST(PreviewImages, ThumbnailIs18PointsHighWithRoundedCorners) {
     const QImage drag = dragImage(capture({400, 200}, Qt::white), 1.0);
     EXPECT_EQ(drag.size(), QSize(200, 100));
     EXPECT_NEAR(qAlpha(drag.pixel(100, 50)), 204, 1) << "opacity 0.8";
+}
+
+// A depth-24 screen as the X server gives it: red 200, the unused fourth byte 0 (Qt takes it
+// for alpha wherever it paints with a transform or an opacity).
+QImage screenRed(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(row, row + image.width(), 0x00c80000u);
+    }
+    return image;
+}
+
+void expectNear(const QColor& got, const QColor& expected, const std::string& where) {
+    EXPECT_NEAR(got.red(), expected.red(), 3) << where;
+    EXPECT_NEAR(got.green(), expected.green(), 3) << where;
+    EXPECT_NEAR(got.blue(), expected.blue(), 3) << where;
+    EXPECT_NEAR(got.alpha(), expected.alpha(), 3) << where;
+}
+
+// What a person sees: the floating window shows the capture at opacity 0.8 over its
+// background, the tray's thumbnail shows it opaque, the drag image at opacity 0.8; for
+// captures of any size and with the screen's undefined fourth byte.
+TEST(PreviewImages, ThePicturesShowTheCapture) {
+    for (const QSize size : {QSize(200, 300), QSize(1920, 1080), QSize(3840, 2160)}) {
+        const QImage image = screenRed(size);
+        const std::string name = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        PreviewWindow window(image);
+        const QImage shown = window.grab().toImage();
+        const QColor back = window.palette().window().color();
+        const QColor blended(qRound(0.8 * 200 + 0.2 * back.red()), qRound(0.2 * back.green()),
+                             qRound(0.2 * back.blue()));
+        for (const QPoint at :
+             {shown.rect().center(), QPoint(2, 2), shown.rect().bottomRight() - QPoint(2, 2)})
+            expectNear(shown.pixelColor(at), blended, name + " window");
+        const QImage thumb = previewThumbnail(image, 2.0);
+        expectNear(thumb.pixelColor(thumb.rect().center()), QColor(200, 0, 0), name + " thumbnail");
+        const QImage drag = dragImage(image, 1.0).convertToFormat(QImage::Format_ARGB32);
+        expectNear(drag.pixelColor(drag.rect().center()), QColor(200, 0, 0, 204), name + " drag");
+    }
 }
 
 TEST_F(PreviewTest, ANewPreviewReplacesTheImageAndRestartsItsTime) {
