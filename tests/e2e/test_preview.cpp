@@ -1,8 +1,11 @@
 // The capture preview on a real X server: after an image copy the preview window shows at the
 // lower right; dragged onto a drop target (a Qt window of the tests) it delivers the PNG file,
-// whose pixels are the copy's; the file goes 2 s later; a click opens the menu.
+// whose pixels are the copy's; the file goes 2 s later; a click opens the menu. Pictures of
+// the preview and of its menu are kept in the build tree (KARVO_E2E_PREVIEW_SHOT_DIR) for a
+// person to look at.
 #include "harness/DesktopTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +51,29 @@ protected:
     }
 
     std::string dragFolder() { return desktop().runtimeDir() + "/app.karvo.Karvo"; }
+
+    // The pixels of `rect` once two grabs in a row agree, written as a PNG.
+    void saveShot(const QRect& rect, const char* name) {
+        QImage last;
+        QImage settled;
+        waitUntil(
+            [&] {
+                QImage now = x().grab(rect);
+                if (!now.isNull() && now == last)
+                    settled = now;
+                last = std::move(now);
+                return !settled.isNull();
+            },
+            30s, 100ms);
+        ASSERT_FALSE(settled.isNull()) << "the screen never stood still";
+        const QDir dir(QStringLiteral(KARVO_E2E_PREVIEW_SHOT_DIR));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+        const QString path = dir.filePath(QString::fromStdString(GetParam().label()) +
+                                          QLatin1Char('-') + QLatin1String(name));
+        ASSERT_TRUE(settled.save(path + QStringLiteral(".part"), "PNG"));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".part"), path));
+    }
 };
 
 TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
@@ -136,19 +162,26 @@ TEST_P(PreviewTest, AClickOnThePreviewOpensTheMenu) {
     const std::optional<WindowInfo> preview =
         copyAndPreview(QRect(screen.x() + 500, screen.y() + 150, 200, 300));
     ASSERT_TRUE(preview) << describeWindows();
+    // The screen's lower right quarter, where the preview stands.
+    const QRect corner(screen.center(), screen.bottomRight());
+    ASSERT_NO_FATAL_FAILURE(saveShot(corner, "preview.png"));
     ASSERT_NO_FATAL_FAILURE(click(preview->rootGeometry.center()));
     // The menu: a popup of ours, near the preview.
+    std::optional<QRect> menu;
     EXPECT_TRUE(waitUntil(
         [&] {
             for (const WindowInfo& w : x().topLevels())
                 if (w.viewable && w.overrideRedirect && w.wmClass == "karvo,Karvo" &&
                     w.rootGeometry.height() > 100)
-                    return true;
-            return false;
+                    menu = w.rootGeometry;
+            return menu.has_value();
         },
         30s))
         << describeWindows();
     EXPECT_TRUE(previewWindow()) << "a click keeps the preview";
+    if (menu) {
+        ASSERT_NO_FATAL_FAILURE(saveShot(corner.united(*menu) & screen, "preview-menu.png"));
+    }
     ASSERT_TRUE(pressKey("Escape"));
 }
 
