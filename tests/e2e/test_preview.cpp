@@ -5,7 +5,6 @@
 // person to look at.
 #include "harness/DesktopTest.h"
 
-#include <QDir>
 #include <QFile>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,27 +51,12 @@ protected:
 
     std::string dragFolder() { return desktop().runtimeDir() + "/app.karvo.Karvo"; }
 
-    // The pixels of `rect` once two grabs in a row agree, written as a PNG.
+    // The pixels of `rect` once they stand still, written as a PNG.
     void saveShot(const QRect& rect, const char* name) {
-        QImage last;
-        QImage settled;
-        waitUntil(
-            [&] {
-                QImage now = x().grab(rect);
-                if (!now.isNull() && now == last)
-                    settled = now;
-                last = std::move(now);
-                return !settled.isNull();
-            },
-            30s, 100ms);
+        const QImage settled = settledGrab(rect);
         ASSERT_FALSE(settled.isNull()) << "the screen never stood still";
-        const QDir dir(QStringLiteral(KARVO_E2E_PREVIEW_SHOT_DIR));
-        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
-        const QString path = dir.filePath(QString::fromStdString(GetParam().label()) +
-                                          QLatin1Char('-') + QLatin1String(name));
-        ASSERT_TRUE(settled.save(path + QStringLiteral(".part"), "PNG"));
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".part"), path));
+        ASSERT_NO_FATAL_FAILURE(
+            savePicture(settled, KARVO_E2E_PREVIEW_SHOT_DIR, GetParam().label() + "-" + name));
     }
 };
 

@@ -3,8 +3,6 @@
 // each tab kept in the build tree (KARVO_E2E_SETTINGS_SHOT_DIR) for a person to look at.
 #include "harness/DesktopTest.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 
 namespace karvo::e2e {
@@ -46,28 +44,12 @@ protected:
     // The window's pixels once two grabs in a row agree (the switch and focus animations
     // over), written as a PNG for a person to look at.
     void saveShot(xcb_window_t window, const char* name) {
-        QImage last;
-        QImage settled;
-        waitUntil(
-            [&] {
-                const std::optional<QRect> r = x().rootGeometry(window);
-                if (!r)
-                    return false;
-                QImage now = x().grab(*r);
-                if (!now.isNull() && now == last)
-                    settled = now;
-                last = std::move(now);
-                return !settled.isNull();
-            },
-            30s, 100ms);
+        const std::optional<QRect> r = x().rootGeometry(window);
+        ASSERT_TRUE(r) << "the window is gone";
+        const QImage settled = settledGrab(*r);
         ASSERT_FALSE(settled.isNull()) << "the window never stood still";
-        const QDir dir(QStringLiteral(KARVO_E2E_SETTINGS_SHOT_DIR));
-        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
-        const QString path = dir.filePath(QString::fromStdString(GetParam().label()) +
-                                          QLatin1Char('-') + QLatin1String(name));
-        ASSERT_TRUE(settled.save(path + QStringLiteral(".part"), "PNG"));
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::rename(path + QStringLiteral(".part"), path));
+        ASSERT_NO_FATAL_FAILURE(
+            savePicture(settled, KARVO_E2E_SETTINGS_SHOT_DIR, GetParam().label() + "-" + name));
     }
 
     // The stored JSON of a shortcut, empty when none is stored.

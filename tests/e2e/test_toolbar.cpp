@@ -5,8 +5,6 @@
 #include "harness/DesktopTest.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -47,21 +45,6 @@ protected:
         const double top = dot.y() + 14 + 10; // the arrow hangs from the button's bottom edge
         const int column = index % 4, row = index / 4; // four swatches a row
         return QPointF(left + 12 + 14 + column * 36, top + 12 + 12 + row * 32);
-    }
-
-    // The pixels of `rect` once they have stopped changing (fades over); null at the deadline.
-    QImage settled(const QRect& rect) {
-        QImage last, result;
-        waitUntil(
-            [&] {
-                QImage now = x().grab(rect);
-                if (!last.isNull() && now == last)
-                    result = now;
-                last = std::move(now);
-                return !result.isNull();
-            },
-            30s, 100ms);
-        return result;
     }
 
     // A selection of 300 × 200 points on monitor `m` with room below it for the bar, clear of
@@ -105,7 +88,7 @@ TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
     ASSERT_NO_FATAL_FAILURE(
         drag(root(m, selection.topLeft()), root(m, selection.topLeft() + QPoint(300, 200))));
     const QRect bar = barFor(selection, m);
-    ASSERT_FALSE(settled(QRect(root(m, bar.topLeft()), bar.size() * s)).isNull());
+    ASSERT_FALSE(settledGrab(QRect(root(m, bar.topLeft()), bar.size() * s)).isNull());
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, rectangle))));
     ASSERT_NO_FATAL_FAILURE(drag(at(30, 40), at(130, 140)));
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
@@ -147,7 +130,7 @@ TEST_P(ToolbarTest, TheCloseButtonEndsTheCaptureAndTheFocusReturns) {
     ASSERT_NO_FATAL_FAILURE(
         drag(root(m, selection.topLeft()), root(m, selection.topLeft() + QPoint(300, 200))));
     const QRect bar = barFor(selection, m);
-    ASSERT_FALSE(settled(QRect(root(m, bar.topLeft()), bar.size() * m.scale)).isNull());
+    ASSERT_FALSE(settledGrab(QRect(root(m, bar.topLeft()), bar.size() * m.scale)).isNull());
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, close))));
     ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
     EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 30s, 20ms))
@@ -162,10 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ToolbarTest, ::testing::ValuesIn(allDesktops(
 class ToolbarPictureTest : public ToolbarTest {
 protected:
     static void save(const QImage& image, const std::string& name) {
-        const QDir dir(QStringLiteral(KARVO_E2E_TOOLBAR_SHOT_DIR));
-        ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
-        const QString path = dir.filePath(QString::fromStdString(name));
-        ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+        savePicture(image, KARVO_E2E_TOOLBAR_SHOT_DIR, name);
     }
 };
 
@@ -198,14 +178,14 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
             const QRect around = bar.adjusted(-24, -16, 24, 110);
             const QRect pixels(root(m, around.topLeft()), around.size() * m.scale);
             ASSERT_TRUE(movePointer(root(m, buttonCentre(bar, rectangle))));
-            const QImage tooltip = settled(pixels);
+            const QImage tooltip = settledGrab(pixels);
             ASSERT_FALSE(tooltip.isNull());
             const std::string scale = "scale" + std::to_string(m.scale);
             ASSERT_NO_FATAL_FAILURE(
                 save(tooltip, std::string("toolbar-") + screen.name + "-" + scale + ".png"));
             ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
             ASSERT_TRUE(movePointer(root(m, swatchCentre(bar, m, 5))));
-            const QImage palette = settled(pixels);
+            const QImage palette = settledGrab(pixels);
             ASSERT_FALSE(palette.isNull());
             ASSERT_NO_FATAL_FAILURE(
                 save(palette, std::string("palette-") + screen.name + "-" + scale + ".png"));

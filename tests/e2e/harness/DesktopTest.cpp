@@ -1,5 +1,8 @@
 #include "harness/DesktopTest.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +173,30 @@ bool DesktopTest::waitForOnlyPreview(Millis timeout) {
             });
         },
         timeout, 20ms);
+}
+
+QImage DesktopTest::settledGrab(const QRect& rect) {
+    QImage last;
+    QImage result;
+    waitUntil(
+        [&] {
+            QImage now = x().grab(rect);
+            if (!now.isNull() && now == last)
+                result = now;
+            last = std::move(now);
+            return !result.isNull();
+        },
+        30s, 100ms);
+    return result;
+}
+
+void DesktopTest::savePicture(const QImage& image, const char* dir, const std::string& name) {
+    const QDir folder(QString::fromUtf8(dir));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString path = folder.filePath(QString::fromStdString(name));
+    ASSERT_TRUE(image.save(path + QStringLiteral(".part"), "PNG")) << path.toStdString();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".part"), path)) << path.toStdString();
 }
 
 QRect DesktopTest::regionOn(const ExpectedMonitor& m, QSize size) {

@@ -71,6 +71,12 @@ protected:
     // from the monitor's corner.
     QRect regionOn(const ExpectedMonitor& m, QSize size);
 
+    // The pixels of `rect` once two grabs in a row agree (fades and animations over); null
+    // at the deadline.
+    QImage settledGrab(const QRect& rect);
+    // `image` as the PNG `dir`/`name`, for a person to look at; an older one is replaced whole.
+    static void savePicture(const QImage& image, const char* dir, const std::string& name);
+
     // A viewable client window whose name `matches`, managed or not: a top-level, or a child
     // of a window manager's frame.
     struct ClientWindow {
