@@ -328,10 +328,11 @@ bool Application::start(const std::string& socketPath, QString* error) {
         // What the launch alone read of library code and fonts (start-up, the tray, the bus)
         // goes back to the kernel; what the idle instance uses comes back as it is touched.
         // Not under a capture, whose drag would wait for its pages.
-        if (!controller_->isCapturing())
+        const bool capturing = controller_->isCapturing();
+        if (!capturing)
             pageOut(readOnlyFileMappings());
         services_->settledMappings = readOnlyFileMappings();
-        if (services_->session == SessionType::x11 && !controller_->isCapturing())
+        if (services_->session == SessionType::x11 && !capturing)
             services_->capture.warmUp();
     });
     // The application id names us on the session bus too, where there is one.

@@ -10,21 +10,7 @@ namespace karvo {
 ScreenshotService::ScreenshotService(DisplayCapturer& capturer) : capturer_(capturer) {}
 
 ScreenshotService::~ScreenshotService() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-}
-
-ScreenshotService::Job::Job(ScreenshotService& service) : service_(service) {
-    std::lock_guard lock(service_.mutex_);
-    ++service_.running_;
-}
-
-ScreenshotService::Job::Job(const Job& other) : Job(other.service_) {}
-
-ScreenshotService::Job::~Job() {
-    std::lock_guard lock(service_.mutex_);
-    if (--service_.running_ == 0)
-        service_.idle_.notify_all();
+    warmUps_.waitUntilDone();
 }
 
 QFuture<std::optional<ShareableContent>> ScreenshotService::fetchShareableContent() {
@@ -44,7 +30,7 @@ ScreenshotService::captureDisplay(const DisplayScreen& screen,
 }
 
 void ScreenshotService::warmUp() {
-    (void)QtConcurrent::run([this, job = Job(*this)] {
+    (void)QtConcurrent::run([this, token = warmUps_.token()] {
         QString error;
         const auto content = capturer_.fetchContent(&error);
         if (!content)

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "capture/DisplayCaptureService.h"
+#include "core/WorkInFlight.h"
 #include "platform/DisplayCapturer.h"
-
-#include <condition_variable>
-#include <mutex>
 
 namespace karvo {
 
@@ -36,22 +34,8 @@ public:
                                                          const QList<quint32>& excludedWindows);
 
 private:
-    // Counts a warm-up from its start on the calling thread to the end of its work.
-    class Job {
-    public:
-        explicit Job(ScreenshotService& service);
-        Job(const Job& other);
-        Job& operator=(const Job&) = delete;
-        ~Job();
-
-    private:
-        ScreenshotService& service_;
-    };
-
     DisplayCapturer& capturer_;
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
+    WorkInFlight warmUps_;
 };
 
 } // namespace karvo

@@ -8,6 +8,7 @@
 #include <QtConcurrent>
 
 #include <atomic>
+#include <condition_variable>
 
 namespace karvo {
 
@@ -16,8 +17,7 @@ EngineOCRService::EngineOCRService(TextEngineFactory makeEngine, Scheduler& sche
     : QObject(parent), makeEngine_(std::move(makeEngine)), scheduler_(scheduler), pool_(pool) {}
 
 EngineOCRService::~EngineOCRService() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
+    calls_.waitUntilDone();
 }
 
 int EngineOCRService::engineCount() const {
@@ -30,18 +30,11 @@ QFuture<TextRegions> EngineOCRService::recognizeText(const QImage& image) {
         return QtFuture::makeReadyFuture(TextRegions{});
     ++open_;
     ++lastCall_;
-    {
-        std::lock_guard lock(mutex_);
-        ++running_;
-    }
-    return QtConcurrent::run(pool_, [this, image] {
+    return QtConcurrent::run(pool_, [this, image, token = calls_.token()] {
         TextRegions words = recognizeOnWorker(image);
         // Posted before the result is published; dropped by Qt should this be gone by then,
         // which the destructor's wait rules out.
         QMetaObject::invokeMethod(this, &EngineOCRService::callEnded, Qt::QueuedConnection);
-        std::lock_guard lock(mutex_);
-        --running_;
-        idle_.notify_all();
         return words;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WorkInFlight.h"
 #include "platform/Scheduler.h"
 #include "text/OCRService.h"
 #include "text/TextEngine.h"
@@ -7,7 +8,6 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,10 +49,9 @@ private:
     QThreadPool* pool_;
 
     mutable std::mutex mutex_;
-    std::condition_variable idle_;
     std::vector<std::unique_ptr<TextEngine>> freeEngines_;
     int engines_ = 0;
-    int running_ = 0; // calls on the pool, under mutex_
+    WorkInFlight calls_; // on the pool
 
     // Main thread only.
     int open_ = 0; // calls not yet ended
