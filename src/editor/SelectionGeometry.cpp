@@ -4,6 +4,7 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace karvo {
@@ -132,7 +133,10 @@ QString sizeLabelText(const QRectF& selection, double scale) {
 QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds,
                         const std::optional<ToolbarPlacement>& toolbar) {
     const double bw = box.width(), bh = box.height();
-    const QPointF inside(minX(r) + 4, maxY(r) - bh - 4);
+    // A selection narrower than the label at the right edge would cut it off: it stays on
+    // the view, its left edge winning for a view narrower than the label.
+    const auto onView = [&](double x) { return std::max(0.0, std::min(x, bounds.width() - bw)); };
+    const QPointF inside(onView(minX(r) + 4), maxY(r) - bh - 4);
     if (toolbar && toolbar->isAtTop) {
         // Beside the selection, tops aligned.
         if (bw + 8 < minX(r))
@@ -143,9 +147,9 @@ QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds
     }
     // The room test uses 8 points while the label sits 12 above the selection.
     if (maxY(r) + 8 + bh < bounds.height())
-        return {minX(r), maxY(r) + 12};
+        return {onView(minX(r)), maxY(r) + 12};
     // Below, unless the toolbar hangs there too and would hide it.
-    const QPointF below(minX(r), minY(r) - bh - 8);
+    const QPointF below(onView(minX(r)), minY(r) - bh - 8);
     if (minY(r) - 8 - bh > 0 && !(toolbar && QRectF(below, box).intersects(toolbar->frame)))
         return below;
     return inside;
