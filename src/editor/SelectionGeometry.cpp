@@ -47,6 +47,19 @@ QRectF spannedRect(const QPointF& anchor, const QPointF& p) {
                   std::abs(p.x() - anchor.x()), std::abs(p.y() - anchor.y()));
 }
 
+QRectF spannedRect(const QPointF& anchor, const QPointF& p, const QRectF& bounds) {
+    return spannedRect(anchor, QPointF(std::clamp(p.x(), minX(bounds), maxX(bounds)),
+                                       std::clamp(p.y(), minY(bounds), maxY(bounds))));
+}
+
+QRectF clampedSides(const QRectF& r, const QRectF& bounds) {
+    const auto inX = [&](double v) { return std::clamp(v, minX(bounds), maxX(bounds)); };
+    const auto inY = [&](double v) { return std::clamp(v, minY(bounds), maxY(bounds)); };
+    const double x0 = inX(r.x()), x1 = inX(r.x() + r.width());
+    const double y0 = inY(r.y()), y1 = inY(r.y() + r.height());
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
+}
+
 namespace {
 
 bool within(double v, double lo, double hi) {

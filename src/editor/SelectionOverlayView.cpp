@@ -113,6 +113,8 @@ void SelectionOverlayView::mouseReleaseEvent(QMouseEvent* event) {
 void SelectionOverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     painter_.setFallbackScale(devicePixelRatioF());
+    // The view covers its monitor: the selection stays on it.
+    interaction_.setBounds(QRectF(QPointF(0, 0), QSizeF(size())));
     update(painter_.setViewSize(size()));
 }
 

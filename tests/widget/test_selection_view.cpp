@@ -127,6 +127,15 @@ TEST_F(SelectionViewTest, DragUpAndLeftGivesTheRectangleFromThePointer) {
     EXPECT_EQ(completed[0], QRectF(200, 250, 100, 50));
 }
 
+TEST_F(SelectionViewTest, AFirstDragOntoAnotherMonitorStopsAtTheViewsEdge) {
+    press({100, 100});
+    dragTo({-300, 700}); // up and left, off the view
+    EXPECT_EQ(view->interaction().rect(), QRectF(0, 100, 100, 500));
+    release({-300, 700});
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0], QRectF(0, 100, 100, 500));
+}
+
 TEST_F(SelectionViewTest, SmallAttemptsAreDiscardedAndTheNextPressStartsAgain) {
     press({100, 100});
     release({100, 100});
@@ -212,11 +221,12 @@ TEST_F(SelectionViewTest, ResizeRemovesToolbarAndWordsThenCompletesAgain) {
     EXPECT_EQ(view->textRegionOverlay(), nullptr); // the words come again with recognition
 }
 
-TEST_F(SelectionViewTest, ResizeMayLeaveTheViewAndCarryASidePastTheOther) {
+TEST_F(SelectionViewTest, ResizeStopsAtTheViewsEdgeAndCarriesASidePastTheOther) {
     finalizeStandardSelection();
     press({95, 95}); // bottomLeft corner square
+    // Off the view, as onto another monitor: the side stops at the edge.
     dragTo({-40, 20});
-    EXPECT_EQ(view->interaction().rect(), QRectF(-35, 25, 335, 175));
+    EXPECT_EQ(view->interaction().rect(), QRectF(0, 25, 300, 175));
     // Dragged past the right side: shown mirrored while dragging, stored plainly at the end.
     dragTo({395, 95});
     EXPECT_EQ(view->interaction().rect(), QRectF(400, 100, -100, 100));
