@@ -327,6 +327,15 @@ TEST_F(SelectionViewTest, SelectedWordsWinTheCopyButNotTheSave) {
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}); // nothing picked yet
 
+    // Only the primary button picks: a right or middle click on the word leaves the copy
+    // with the image.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        log.clear();
+        QTest::mouseClick(view->textRegionOverlay(), button, {}, QPoint(50, 40));
+        key(Qt::Key_Return);
+        EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}) << button;
+    }
+
     // A click on the word picks it.
     QTest::mouseClick(view->textRegionOverlay(), Qt::LeftButton, {}, QPoint(50, 40));
     log.clear();
