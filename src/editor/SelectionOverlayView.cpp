@@ -409,8 +409,12 @@ void SelectionOverlayView::showTextRegions(const TextRegions& regions) {
     overlay->show();
     overlay->update();
     textRegionOverlay_ = overlay;
+    // Above the words, in the order they had: the toolbar, then a text box opened before the
+    // words came, whose clicks and typing are its own.
     if (toolbar_)
         toolbar_->raise();
+    if (QPlainTextEdit* box = textBox_.edit())
+        box->raise();
 }
 
 // --- Pointer feedback --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -426,6 +427,32 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     for (QObject* child : view->children())
         overlays += qobject_cast<TextRegionOverlayView*>(child) != nullptr;
     EXPECT_EQ(overlays, 1);
+}
+
+TEST_F(SelectionViewTest, ATextBoxOpenedBeforeTheWordsCameKeepsItsClicksAndTyping) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    finalizeStandardSelection();
+    key(Qt::Key_T);
+    press({120, 180});
+    release({120, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    // The whole selection is one word, under the box's lower part.
+    view->showTextRegions({{QStringLiteral("late"), QRectF(0, 0, 1, 1)}});
+    ASSERT_NE(view->textRegionOverlay(), nullptr);
+
+    // Through the window, as the pointer does: the widget on top at the point takes it.
+    const QPoint inBoxOverWords(200, kHeight - 120);
+    ASSERT_TRUE(view->textRegionOverlay()->geometry().contains(inBoxOverWords));
+    ASSERT_TRUE(box->geometry().contains(inBoxOverWords));
+    QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, inBoxOverWords);
+    EXPECT_EQ(view->textInputView(), box) << "the box stays open";
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the click went elsewhere";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cv"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("abcv"));
+    EXPECT_EQ(view->currentTool(), AnnotationTool::text) << "typing reached the editor's keys";
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
 }
 
 TEST_F(SelectionViewTest, WordsThatArriveAfterAToolWasPickedLeaveItsPressesToIt) {
