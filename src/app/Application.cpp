@@ -91,21 +91,44 @@ QStringList allShortcutNames() {
     return names;
 }
 
-OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
-    return
-        [&keyboard](const QImage& image, const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
-            const QString dir = hooks().dumpDir;
-            if (!dir.isEmpty()) {
-                // Off the main thread: a test reads the frozen pixels, the user never waits.
-                const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
-                (void)QtConcurrent::run([image, path] {
-                    const QString tmp = path + QStringLiteral(".part");
-                    if (image.save(tmp, "PNG", 0))
-                        QFile::rename(tmp, path);
-                });
-            }
-            return std::make_unique<OverlayWindow>(image, screen, keyboard);
+// The recorded global shortcuts as the editor sees key presses.
+std::vector<ReservedKey> recordedCombinations(const GlobalShortcuts& shortcuts) {
+    std::vector<ReservedKey> keys;
+    for (const ShortcutName& n : shortcutNames) {
+        const std::optional<Shortcut> s = shortcuts.shortcut(QLatin1String(n.name));
+        const std::optional<KeyCombination> c = s ? combinationOf(*s) : std::nullopt;
+        if (!c)
+            continue;
+        Qt::KeyboardModifiers held;
+        held.setFlag(Qt::ShiftModifier, c->modifiers & shiftModifier);
+        held.setFlag(Qt::ControlModifier, c->modifiers & ctrlModifier);
+        held.setFlag(Qt::AltModifier, c->modifiers & altModifier);
+        held.setFlag(Qt::MetaModifier, c->modifiers & superModifier);
+        keys.push_back({c->evdevCode, held});
+    }
+    return keys;
+}
+
+OverlayFactory overlayFactory(KeyboardGrab& keyboard, const GlobalShortcuts& shortcuts) {
+    return [&keyboard, &shortcuts](const QImage& image,
+                                   const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
+        const QString dir = hooks().dumpDir;
+        if (!dir.isEmpty()) {
+            // Off the main thread: a test reads the frozen pixels, the user never waits.
+            const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
+            (void)QtConcurrent::run([image, path] {
+                const QString tmp = path + QStringLiteral(".part");
+                if (image.save(tmp, "PNG", 0))
+                    QFile::rename(tmp, path);
+            });
+        }
+        auto window = std::make_unique<OverlayWindow>(image, screen, keyboard);
+        // A shortcut pressed during the capture does nothing in it.
+        window->selectionView()->reservedKeys = [&shortcuts] {
+            return recordedCombinations(shortcuts);
         };
+        return window;
+    };
 }
 
 // Screen capture is not permitted: one line for the log beside the permission window.
@@ -191,7 +214,7 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.activation = &s.activation;
     env.cursor = &systemCursor();
     env.scheduler = &systemScheduler();
-    env.makeOverlay = overlayFactory(s.keyboard);
+    env.makeOverlay = overlayFactory(s.keyboard, *s.shortcuts);
     env.firstOverlayShown = [] { trace("first-overlay-shown"); };
     env.clipboard = &s.clipboard;
     env.toast = &s.toast;

@@ -2,6 +2,8 @@
 // xdotool (XTEST), observed through the instance's trace lines and the overlays it maps.
 #include "harness/DesktopTest.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QSettings>
 #include <QString>
 
@@ -14,6 +16,7 @@ namespace {
 const char* const ctrlShiftA = R"({"carbonKeyCode":0,"carbonModifiers":768})";
 const char* const ctrlAltT = R"({"carbonKeyCode":17,"carbonModifiers":2304})";
 const char* const superF5 = R"({"carbonKeyCode":96,"carbonModifiers":4096})";
+const char* const ctrlAltC = R"({"carbonKeyCode":8,"carbonModifiers":2304})";
 
 class ShortcutTest : public TracedDesktopTest {
 protected:
@@ -148,6 +151,44 @@ TEST_P(ShortcutTest, RecordingAndClearingTakeEffectWithoutARestart) {
     ASSERT_TRUE(tap("ctrl+alt+t"));
     expectOneCapture("text", 0);
     EXPECT_EQ(traced("shortcut-capture image"), 1) << "the cleared combination still captures";
+}
+
+// The capture holds the keyboard, so the shortcuts' own grabs stay quiet; their presses reach
+// the editor, which must leave them alone: Capture Image's Ctrl+Shift+A picks no arrow tool
+// (the drag after it draws nothing), Capture Text's Ctrl+Alt+C neither copies nor ends the
+// capture. The copy made with Return then holds the frozen screen alone.
+TEST_P(ShortcutTest, ARecordedCombinationDoesNothingDuringACapture) {
+    record("captureImage", ctrlShiftA);
+    record("captureText", ctrlAltC);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitTraced("hotkey-grabbed", 2)) << karvo().instanceErr();
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    const QRect region = regionOn(m, QSize(300, 200) * s);
+    const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
+    const QImage expected = x().grab(region).convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_NO_FATAL_FAILURE(openCapture());
+    ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
+    ASSERT_TRUE(tap("ctrl+shift+a"));
+    ASSERT_NO_FATAL_FAILURE(drag(at(40, 40), at(260, 160)));
+    ASSERT_TRUE(tap("ctrl+alt+c"));
+    // Key and pointer events reach the overlay in order: Return comes after both.
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), expected.size());
+    long differing = 0;
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            differing += (pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+    EXPECT_EQ(differing, 0) << "an arrow was drawn, or the copy came from Ctrl+Alt+C";
+    EXPECT_EQ(traced("shortcut-capture"), 0) << "a shortcut started a capture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ShortcutTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);
