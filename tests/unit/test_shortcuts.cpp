@@ -1,5 +1,6 @@
 // The global-shortcut library: the stored form, the key and modifier maps, and keeping the
 // grabs in step with the store.
+#include "core/Log.h"
 #include "core/Settings.h"
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/KeyPositions.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -248,19 +251,144 @@ TEST_F(KeyGrabShortcutsTest, ATakenCombinationIsReportedAndRetriedOnTheNextChang
     EXPECT_EQ(grabber.grabs, (std::vector<KeyCombination>{{30, ctrlModifier}}));
 }
 
-TEST_F(KeyGrabShortcutsTest, TwoNamesOnOneCombinationShareTheGrab) {
+TEST_F(KeyGrabShortcutsTest, OfTwoNamesOnOneCombinationTheEarlierOneHoldsIt) {
     ShortcutStore store(names());
     KeyGrabShortcuts shortcuts(store, grabber);
     registerAll(shortcuts);
-    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
-    shortcuts.setShortcut(QStringLiteral("captureText"), ctrlShiftTShortcut);
-    EXPECT_EQ(grabber.grabs.size(), 1u);
-    EXPECT_FALSE(shortcuts.isTaken(QStringLiteral("captureText")));
+    QStringList lines;
+    setLineSink([&](const QString& line) { lines << line; });
+    // In either order of writing: the first name in the fixed order wins, the other is told.
+    for (const bool textFirst : {false, true}) {
+        lines.clear();
+        runs.clear();
+        shortcuts.setShortcut(QStringLiteral("captureImage"), std::nullopt);
+        shortcuts.setShortcut(QStringLiteral("captureText"), std::nullopt);
+        const QString a =
+            textFirst ? QStringLiteral("captureText") : QStringLiteral("captureImage");
+        const QString b =
+            textFirst ? QStringLiteral("captureImage") : QStringLiteral("captureText");
+        shortcuts.setShortcut(a, ctrlShiftTShortcut);
+        shortcuts.setShortcut(b, ctrlShiftTShortcut);
+        EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+        EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), ctrlShiftTShortcut);
+        EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureText")), std::nullopt);
+        grabber.release(ctrlShiftT);
+        EXPECT_EQ(runs[QStringLiteral("captureImage")], 1) << textFirst;
+        EXPECT_EQ(runs[QStringLiteral("captureText")], 0) << "two captures at once";
+        EXPECT_EQ(lines, QStringList{QStringLiteral("Ignoring the shortcut Ctrl+Shift+T of Capture "
+                                                    "Text in the settings file: Capture Image "
+                                                    "uses it")});
+    }
+    // The file still holds the loser's entry: it takes the combination over, and keeps the grab.
     shortcuts.setShortcut(QStringLiteral("captureImage"), std::nullopt);
     EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT}) << "captureText lost it";
     grabber.release(ctrlShiftT);
     EXPECT_EQ(runs[QStringLiteral("captureText")], 1);
-    EXPECT_EQ(runs[QStringLiteral("captureImage")], 0);
+    EXPECT_EQ(runs[QStringLiteral("captureImage")], 1);
+    setLineSink({});
+}
+
+// Rows of the three entries as the file holds them (nullptr: none) and what each name gets.
+TEST(StoredShortcuts, ABareKeyTheFunctionBitAndADuplicateAreRefusedWithAReason) {
+    const char* ctrlA = R"({"carbonKeyCode":0,"carbonModifiers":256})";
+    const char* ctrlShiftTJson = R"({"carbonKeyCode":17,"carbonModifiers":768})";
+    const std::optional<Shortcut> none;
+    const Shortcut ctrlAShortcut{0, carbon::command};
+    struct Row {
+        const char* what;
+        std::array<const char*, 3> file;
+        std::array<std::optional<Shortcut>, 3> expected;
+        std::array<const char*, 3> refusal; // a part of the line; nullptr: none
+    };
+    const Row rows[] = {
+        {"bare a",
+         {nullptr, R"({"carbonKeyCode":0,"carbonModifiers":0})", nullptr},
+         {none, none, none},
+         {nullptr,
+          "of Capture Image in the settings file: without Ctrl, Alt, Shift or Super it "
+          "would take A from every application",
+          nullptr}},
+        {"Function bit alone",
+         {R"({"carbonKeyCode":0,"carbonModifiers":131072})", nullptr, nullptr},
+         {none, none, none},
+         {"of Start Capture in the settings file: the Function modifier has no key here, so it "
+          "would take A from every application",
+          nullptr, nullptr}},
+        {"Function bit with Ctrl",
+         {nullptr, nullptr, R"({"carbonKeyCode":0,"carbonModifiers":131328})"},
+         {none, none, none},
+         {nullptr, nullptr, "Capture Text in the settings file: the Function modifier"}},
+        {"a bare F-key, as the recorder takes it",
+         {nullptr, R"({"carbonKeyCode":96,"carbonModifiers":0})", nullptr},
+         {none, Shortcut{96, 0}, none},
+         {nullptr, nullptr, nullptr}},
+        {"three names on one combination",
+         {ctrlA, ctrlA, ctrlA},
+         {ctrlAShortcut, none, none},
+         {nullptr, "Ctrl+A of Capture Image in the settings file: Start Capture uses it",
+          "Ctrl+A of Capture Text in the settings file: Start Capture uses it"}},
+        {"the later two on one",
+         {ctrlA, ctrlShiftTJson, ctrlShiftTJson},
+         {ctrlAShortcut, ctrlShiftTShortcut, none},
+         {nullptr, nullptr, "of Capture Text in the settings file: Capture Image uses it"}},
+        {"a refused name holds nothing",
+         {R"({"carbonKeyCode":0,"carbonModifiers":131328})", ctrlA, nullptr},
+         {none, ctrlAShortcut, none},
+         {"Function modifier", nullptr, nullptr}},
+        {"not a shortcut",
+         {"{\"carbonKeyCode\":0", nullptr, ""},
+         {none, none, none},
+         {"of Start Capture in the settings file: it is not a recorded shortcut", nullptr,
+          "of Capture Text in the settings file: it is not a recorded shortcut"}},
+    };
+    QStringList names;
+    for (const ShortcutName& n : shortcutNames)
+        names << QLatin1String(n.name);
+    for (const Row& row : rows) {
+        QList<QVariant> entries;
+        for (const char* e : row.file)
+            entries << (e ? QVariant(QString::fromUtf8(e)) : QVariant());
+        const std::vector<StoredShortcut> got = readStoredShortcuts(names, entries);
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(got[i].shortcut, row.expected[i])
+                << row.what << ", " << names[i].toStdString();
+            if (row.refusal[i])
+                EXPECT_TRUE(got[i].refusal.contains(QLatin1String(row.refusal[i])))
+                    << row.what << ": " << got[i].refusal.toStdString();
+            else
+                EXPECT_EQ(got[i].refusal, QString()) << row.what << ", " << names[i].toStdString();
+        }
+    }
+    // Anything but a string is no shortcut either.
+    const auto got = readStoredShortcuts(names, {QVariant(42), QVariant(), QVariant()});
+    EXPECT_EQ(got[0].shortcut, std::nullopt);
+    EXPECT_TRUE(got[0].refusal.contains(QLatin1String("not a recorded shortcut")));
+}
+
+TEST_F(KeyGrabShortcutsTest, ARefusedEntryIsNeverGrabbedAndToldOnce) {
+    QStringList lines;
+    setLineSink([&](const QString& line) { lines << line; });
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
+                          QStringLiteral(R"({"carbonKeyCode":0,"carbonModifiers":131072})"));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                          QStringLiteral(R"({"carbonKeyCode":0,"carbonModifiers":0})"));
+    }
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    EXPECT_TRUE(grabber.grabs.empty()) << "the bare a is grabbed";
+    EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), std::nullopt);
+    EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    store.reload();
+    EXPECT_EQ(lines.size(), 2) << "said again";
+    // Fixed in the file: grabbed, and nothing more to say.
+    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
+    EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+    EXPECT_EQ(lines.size(), 2);
+    setLineSink({});
 }
 
 TEST_F(KeyGrabShortcutsTest, AnotherProcessWritingTheFileIsFollowed) {
