@@ -80,11 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t linkOf = kind == 4 ? in.byte() : 0;
         if (path.empty())
             continue;
-        const std::string parent = path.substr(0, path.rfind('/') == std::string::npos
-                                                      ? 0
-                                                      : path.rfind('/'));
-        if (!folders.count(parent) || fs::symlink_status(staging / path, ec).type() !=
-                                          fs::file_type::not_found)
+        const std::string parent =
+            path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+        if (!folders.count(parent) ||
+            fs::symlink_status(staging / path, ec).type() != fs::file_type::not_found)
             continue;
         const std::string full = (staging / path).string();
         switch (kind) {

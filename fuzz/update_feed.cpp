@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Keys keys;
     if (size == 0)
         return 0;
-    const QByteArray rest(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+    const QByteArray rest(reinterpret_cast<const char*>(data) + 1,
+                          static_cast<qsizetype>(size - 1));
     QString error;
     if (data[0] & 1) {
         if (rest.size() < signatureBytes)
@@ -71,8 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray signature = keys.sign(rest);
     QByteArray otherKey = keys.publicKey;
     otherKey[0] = static_cast<char>(otherKey[0] ^ 1);
-    if (verifyFeed(rest, signature, otherKey) ||
-        verifyFeed(rest + ' ', signature, keys.publicKey))
+    if (verifyFeed(rest, signature, otherKey) || verifyFeed(rest + ' ', signature, keys.publicKey))
         std::abort();
     const std::optional<Feed> feed = readSignedFeed(rest, signature, keys.publicKey, &error);
     if (!feed) {

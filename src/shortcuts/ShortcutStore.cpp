@@ -5,9 +5,15 @@
 #include "shortcuts/ShortcutNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cstring>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace karvo {
 namespace {
@@ -69,9 +75,27 @@ ShortcutStore::ShortcutStore(QStringList names, QObject* parent)
         if (!s.refusal.isEmpty())
             printLine(s.refusal);
     }
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ShortcutStore::reload);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ShortcutStore::reload);
+    inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ >= 0) {
+        auto* notifier = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &ShortcutStore::notified);
+    }
     watch();
+}
+
+ShortcutStore::~ShortcutStore() {
+    if (inotify_ >= 0)
+        ::close(inotify_);
+}
+
+void ShortcutStore::notified() {
+    alignas(inotify_event) char buffer[4096];
+    bool any = false;
+    while (::read(inotify_, buffer, sizeof buffer) > 0)
+        any = true;
+    if (any)
+        reload();
 }
 
 std::optional<Shortcut> ShortcutStore::shortcut(const QString& name) const {
@@ -123,12 +147,14 @@ void ShortcutStore::reload() {
 
 void ShortcutStore::watch() {
     // The settings file is replaced on every write, and may not exist yet: the folder tells
-    // of both, the file of edits in place.
+    // of both. An edit in place first empties the file, and reading it then would take every
+    // shortcut away for a moment: for the file itself only a write that has ended counts.
     const QString dir = QFileInfo(file_).absolutePath();
     if (!watcher_.directories().contains(dir))
         watcher_.addPath(dir);
-    if (!watcher_.files().contains(file_) && QFileInfo::exists(file_))
-        watcher_.addPath(file_);
+    // The same file keeps its watch; a new one after a replacement gets one.
+    if (inotify_ >= 0)
+        (void)inotify_add_watch(inotify_, QFile::encodeName(file_).constData(), IN_CLOSE_WRITE);
 }
 
 } // namespace karvo

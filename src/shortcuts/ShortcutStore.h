@@ -34,6 +34,7 @@ class ShortcutStore final : public QObject {
     Q_OBJECT
 public:
     explicit ShortcutStore(QStringList names, QObject* parent = nullptr);
+    ~ShortcutStore() override;
 
     std::optional<Shortcut> shortcut(const QString& name) const;
     void setShortcut(const QString& name, std::optional<Shortcut> shortcut);
@@ -46,12 +47,14 @@ Q_SIGNALS:
 private:
     std::vector<StoredShortcut> read() const;
     void watch();
+    void notified();
 
     QStringList names_;
     QHash<QString, std::optional<Shortcut>> current_;
     QHash<QString, QString> refusals_;
     QString file_;
-    QFileSystemWatcher watcher_;
+    QFileSystemWatcher watcher_; // the folder
+    int inotify_ = -1;           // the file, for writes that end
 };
 
 } // namespace karvo

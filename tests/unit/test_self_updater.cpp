@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace karvo::update {
 namespace {
@@ -374,9 +374,9 @@ TEST_F(SelfUpdaterTest, RefusesEveryBadUpdate) {
              const QByteArray link = QFile::encodeName(stage) + "/bi\xa9n";
              ASSERT_EQ(symlink("/etc", link.constData()), 0);
              const QString tarball = t.root.filePath(QStringLiteral("bad.tar.gz"));
-             QProcess::execute(QStringLiteral("tar"), {QStringLiteral("-czf"), tarball,
-                                                       QStringLiteral("-C"), stage,
-                                                       QStringLiteral(".")});
+             QProcess::execute(QStringLiteral("tar"),
+                               {QStringLiteral("-czf"), tarball, QStringLiteral("-C"), stage,
+                                QStringLiteral(".")});
              t.publish(QStringLiteral("0.2.0"), readFile(tarball));
          },
          QStringLiteral("a name that is not UTF-8")},

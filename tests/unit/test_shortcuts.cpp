@@ -9,7 +9,9 @@
 #include "shortcuts/ShortcutStore.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,9 +162,11 @@ public:
         if (std::find(taken.begin(), taken.end(), c) != taken.end())
             return Result::taken;
         grabs.push_back(c);
+        calls.push_back({true, c});
         return Result::grabbed;
     }
     void ungrab(const KeyCombination& c) override {
+        calls.push_back({false, c});
         grabs.erase(std::remove(grabs.begin(), grabs.end(), c), grabs.end());
     }
     void setReleaseHandler(std::function<void(const KeyCombination&)> h) override {
@@ -172,6 +176,7 @@ public:
     std::vector<KeyCombination> grabs;
     std::vector<KeyCombination> taken;
     std::function<void(const KeyCombination&)> release;
+    std::vector<std::pair<bool, KeyCombination>> calls; // true: grab
 };
 
 class KeyGrabShortcutsTest : public ::testing::Test {
@@ -411,6 +416,53 @@ TEST_F(KeyGrabShortcutsTest, AnotherProcessWritingTheFileIsFollowed) {
         other.remove(QStringLiteral("GlobalShortcuts_captureScreenshot"));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return grabber.grabs.empty(); }, 5000));
+}
+
+TEST_F(KeyGrabShortcutsTest, AFileWrittenInPlaceMovesOnlyTheChangedGrab) {
+    const QString file = appSettings().fileName();
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureScreenshot"),
+                          shortcutToJson(Shortcut{0, carbon::command}));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
+                          shortcutToJson(ctrlShiftTShortcut));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                          shortcutToJson(Shortcut{96, carbon::option}));
+    }
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    ASSERT_EQ(grabber.grabs.size(), 3u);
+    grabber.calls.clear();
+
+    // Another program rewrites the file where it is: emptied, half written, then the rest.
+    QByteArray after = before;
+    after.replace("17,", "18,"); // Capture Image: Ctrl+Shift+T to Ctrl+Shift+1
+    QFileSystemWatcher seen({file});
+    QSignalSpy changed(&seen, &QFileSystemWatcher::fileChanged);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(after.left(after.indexOf("GlobalShortcuts_captureImage")));
+    f.flush();
+    ASSERT_TRUE(changed.wait(5000));
+    QTest::qWait(200); // the store had as long to read the half file
+    EXPECT_TRUE(grabber.calls.empty()) << "the half-written file was read";
+    f.write(after.mid(after.indexOf("GlobalShortcuts_captureImage")));
+    f.close();
+    const KeyCombination ctrlShift1{2, ctrlModifier | shiftModifier};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::find(grabber.grabs.begin(), grabber.grabs.end(), ctrlShift1) !=
+                   grabber.grabs.end();
+        },
+        5000));
+    const std::vector<std::pair<bool, KeyCombination>> moved = {{false, ctrlShiftT},
+                                                                {true, ctrlShift1}};
+    EXPECT_EQ(grabber.calls, moved);
 }
 
 } // namespace
