@@ -356,13 +356,13 @@ TEST(StoredShortcuts, ABareKeyTheFunctionBitAndADuplicateAreRefusedWithAReason) 
         const std::vector<StoredShortcut> got = readStoredShortcuts(names, entries);
         ASSERT_EQ(got.size(), 3u);
         for (size_t i = 0; i < 3; ++i) {
-            EXPECT_EQ(got[i].shortcut, row.expected[i])
-                << row.what << ", " << names[i].toStdString();
+            const std::string name = shortcutNames[i].name;
+            EXPECT_EQ(got[i].shortcut, row.expected[i]) << row.what << ", " << name;
             if (row.refusal[i])
                 EXPECT_TRUE(got[i].refusal.contains(QLatin1String(row.refusal[i])))
                     << row.what << ": " << got[i].refusal.toStdString();
             else
-                EXPECT_EQ(got[i].refusal, QString()) << row.what << ", " << names[i].toStdString();
+                EXPECT_EQ(got[i].refusal, QString()) << row.what << ", " << name;
         }
     }
     // Anything but a string is no shortcut either.
