@@ -78,13 +78,14 @@ ShortcutStore::ShortcutStore(QStringList names, QObject* parent)
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ShortcutStore::reload);
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ >= 0) {
-        auto* notifier = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, &ShortcutStore::notified);
+        notifier_ = new QSocketNotifier(inotify_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &ShortcutStore::notified);
     }
     watch();
 }
 
 ShortcutStore::~ShortcutStore() {
+    delete notifier_; // before its descriptor goes
     if (inotify_ >= 0)
         ::close(inotify_);
 }

@@ -5,6 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QVariant>
 
@@ -55,6 +56,7 @@ private:
     QString file_;
     QFileSystemWatcher watcher_; // the folder
     int inotify_ = -1;           // the file, for writes that end
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace karvo
