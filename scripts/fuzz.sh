@@ -29,8 +29,12 @@ for target in $targets; do
     findings=$dir/findings/$target
     rm -rf "$work" "$findings"
     mkdir -p "$work" "$findings"
+    extra=()
+    # Qt's threads and caches allocate across runs, so that libFuzzer would scan for leaks
+    # after most of them (five sixths of the time): leaks are looked for once, at the end.
+    [[ $target == text_image ]] && extra=(-detect_leaks=0)
     if ! "$dir/fuzz/fuzz_$target" -seed=1 -max_total_time="$seconds" -timeout=25 \
-        -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+        -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "${extra[@]}" \
         -artifact_prefix="$findings/" "$work" "fuzz/corpus/$target" \
         >"$dir/$target.log" 2>&1; then
         tail -n 60 "$dir/$target.log"
