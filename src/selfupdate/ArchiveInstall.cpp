@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace karvo::update {
@@ -35,6 +37,28 @@ bool unpackArchive(const QString& archive, const QString& staging, QString* erro
         tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
         *error = QStringLiteral("cannot unpack the update: ") +
                  QString::fromLocal8Bit(tar.readAll()).trimmed() + tar.errorString();
+        return false;
+    }
+    return checkUnpackedMembers(staging, error);
+}
+
+bool checkUnpackedMembers(const QString& staging, QString* error) {
+    // Qt's iterators pass over a name that is not UTF-8 without a word: walk the bytes first,
+    // so that no member goes unchecked.
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             QFile::encodeName(staging).toStdString(), ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec)) {
+        const QByteArray name = QByteArray::fromStdString(it->path().filename().string());
+        if (QFile::encodeName(QFile::decodeName(name)) != name) {
+            *error = QStringLiteral("the update holds a name that is not UTF-8: ") +
+                     QFile::decodeName(name);
+            return false;
+        }
+    }
+    if (ec) {
+        *error = QStringLiteral("cannot read the unpacked update: ") +
+                 QString::fromStdString(ec.message());
         return false;
     }
     const QString root = QDir(staging).canonicalPath() + QLatin1Char('/');

@@ -8,6 +8,10 @@ namespace karvo::update {
 // what came out: regular files and folders only, nothing outside `staging`.
 bool unpackArchive(const QString& archive, const QString& staging, QString* error);
 
+// The member check of an unpacked archive: `staging` holds regular files and folders only,
+// nothing outside it, and a bin/karvo.
+bool checkUnpackedMembers(const QString& staging, QString* error);
+
 // Puts every file of `staging` at the same place under `prefix`. Every file is first copied
 // beside its target, then all are renamed over their targets, programs (bin/) last: a failure
 // while copying leaves the installation as it was, and each file changes in one step.

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace karvo::e2e {
 namespace {
@@ -189,6 +190,36 @@ TEST_P(ShortcutTest, ARecordedCombinationDoesNothingDuringACapture) {
             differing += (pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
     EXPECT_EQ(differing, 0) << "an arrow was drawn, or the copy came from Ctrl+Alt+C";
     EXPECT_EQ(traced("shortcut-capture"), 0) << "a shortcut started a capture";
+}
+
+TEST_P(ShortcutTest, ABareKeyIsNotGrabbedAndOfTwoNamesOnOneCombinationTheFirstHoldsIt) {
+    record("captureScreenshot", R"({"carbonKeyCode":0,"carbonModifiers":0})");
+    record("captureImage", ctrlAltT);
+    record("captureText", ctrlAltT);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitTraced("hotkey-grabbed")) << karvo().instanceErr();
+    // The bare a (X key code 38) is free: this client can grab it, so typing a still reaches
+    // whoever has the focus.
+    xcb_connection_t* c = x().connection();
+    xcb_generic_error_t* grabError = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, x().root(), 0, 38, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    EXPECT_EQ(grabError, nullptr) << "Karvo grabbed the bare a";
+    std::free(grabError);
+    xcb_ungrab_key(c, 38, x().root(), 0);
+    xcb_flush(c);
+    ASSERT_TRUE(tap("ctrl+alt+t"));
+    expectOneCapture("image", 0);
+    EXPECT_EQ(traced("shortcut-capture"), 1) << "two captures on one combination";
+    EXPECT_EQ(traced("hotkey-grabbed"), 1);
+    const std::string out = karvo().instanceOut();
+    EXPECT_NE(out.find("Ignoring the shortcut of Start Capture in the settings file: without Ctrl"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Ignoring the shortcut Ctrl+Alt+T of Capture Text in the settings file: "
+                       "Capture Image uses it"),
+              std::string::npos)
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ShortcutTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);

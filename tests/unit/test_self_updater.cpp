@@ -19,8 +19,10 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace karvo::update {
 namespace {
@@ -365,6 +367,19 @@ TEST_F(SelfUpdaterTest, RefusesEveryBadUpdate) {
              t.publish(QStringLiteral("0.2.0"), readFile(tarball));
          },
          QStringLiteral("holds no bin/karvo")},
+        {"a link whose name is not UTF-8", // found by fuzz/archive_members
+         [](SelfUpdaterTest& t, SelfUpdaterConfig&) {
+             const QString stage = t.root.filePath(QStringLiteral("stage3"));
+             writeFile(stage + QStringLiteral("/bin/karvo"), "new");
+             const QByteArray link = QFile::encodeName(stage) + "/bi\xa9n";
+             ASSERT_EQ(symlink("/etc", link.constData()), 0);
+             const QString tarball = t.root.filePath(QStringLiteral("bad.tar.gz"));
+             QProcess::execute(QStringLiteral("tar"),
+                               {QStringLiteral("-czf"), tarball, QStringLiteral("-C"), stage,
+                                QStringLiteral(".")});
+             t.publish(QStringLiteral("0.2.0"), readFile(tarball));
+         },
+         QStringLiteral("a name that is not UTF-8")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

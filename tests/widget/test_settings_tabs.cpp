@@ -362,6 +362,30 @@ TEST_F(RecorderTest, RefusesACombinationAnotherApplicationHolds) {
     EXPECT_EQ(shortcuts.shortcut(name), before);
 }
 
+TEST_F(RecorderTest, RefusesACombinationAnotherOfKarvosNamesHolds) {
+    struct Row {
+        const char* holder;
+        const char* shown;
+    };
+    const Row rows[] = {{"captureImage", "Used by Capture Image"},
+                        {"captureText", "Used by Capture Text"}};
+    for (const Row& row : rows) {
+        const QString holder = QLatin1String(row.holder);
+        shortcuts.recorded = {{holder, ctrlShift1}};
+        press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+        EXPECT_TRUE(start->isRecording()) << row.holder;
+        EXPECT_EQ(start->text(), QLatin1String(row.shown));
+        EXPECT_EQ(start->text(), ShortcutRecorder::usedByText(QString::fromUtf8(row.shown).mid(8)));
+        EXPECT_EQ(shortcuts.shortcut(name), std::nullopt) << row.holder;
+        EXPECT_EQ(shortcuts.shortcut(holder), ctrlShift1) << row.holder;
+    }
+    // Its own combination again is no conflict.
+    shortcuts.recorded = {{name, ctrlShift1}};
+    press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+    EXPECT_FALSE(start->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(name), ctrlShift1);
+}
+
 TEST(ShortcutsTabTest, ThreeRowsInOrderWithTheFooter) {
     FakeShortcuts shortcuts;
     ShortcutsTab tab(shortcuts);
