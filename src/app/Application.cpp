@@ -31,6 +31,7 @@
 #include "platform/dbus/NotificationPermission.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11KeyGrabber.h"
@@ -199,9 +200,9 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     env.ocr = &s.ocr;
-    env.showPreview = [this](const QImage& image, int seconds) {
+    env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
         if (statusBar_)
-            statusBar_->showPreview(image, seconds);
+            statusBar_->showPreview(image, png, seconds);
     };
     permissionWindow_ = std::make_unique<PermissionWindowController>([] { openPrivacySettings(); });
     env.showPermissionWindow = [this] { permissionWindow_->showPermissionWindow(); };
@@ -309,10 +310,16 @@ bool Application::start(const std::string& socketPath, QString* error) {
     actions.openPreferences = [this] { appState_->requestSettings(SettingsTab::general); };
     actions.openAbout = [this] { appState_->requestSettings(SettingsTab::about); };
     actions.quit = [this] { run(parseCommandLine({"quit"})); };
+    StatusBarController::Environment trayEnv;
+    trayEnv.compositor = &services_->compositor;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        trayEnv.prepareWindow = [](QWidget& w) {
+            x11::markAsAccessoryWindow(static_cast<xcb_window_t>(w.winId()));
+        };
     statusBar_ = std::make_unique<StatusBarController>(
         std::move(actions),
         [this](const QString& name) { return services_->shortcuts->shortcut(name); },
-        StatusBarController::Environment{});
+        std::move(trayEnv));
     statusBar_->setupStatusItem();
     setupHotkeys(*services_->shortcuts, [this](CaptureMode mode) {
         trace("shortcut-capture", QLatin1String(captureModeName(mode)));
