@@ -151,8 +151,9 @@ struct Application::Services {
     SoundManager sound;
     // Made now, so that it hears the answers to every notification of this run.
     NotificationManager notifications{QDBusConnection::sessionBus()};
-    // Loads its models at the first recognition, not at start-up.
-    EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
+    // Loaded at the first recognition, not at start-up; let go at the idle release.
+    TextModule textModule{installedTextModule(QLocale::system())};
+    EngineOCRService ocr{textModule.engineFactory(), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
@@ -170,12 +171,15 @@ struct Application::Services {
     // instance needs. Empty until then.
     std::vector<FileMapping> settledMappings;
     // A minute after the last frame was let go: the segments no monitor needs, the sound
-    // player (its audio libraries are mapped only while it lives), the heap, and the pages of
-    // code and fonts that captures made resident (painting, encoding, the editor), which come
-    // back from the page cache at the next capture.
+    // player (its audio libraries are mapped only while it lives), the recognizer, the heap, and
+    // the pages of code and fonts that captures made resident (painting, encoding, the editor),
+    // which come back from the page cache at the next capture.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
                          sound.releasePlayer();
+                         // The recognizer's engines and module, unless a recognition runs.
+                         if (ocr.releaseEngines())
+                             textModule.unload();
                          trimHeap();
                          if (!settledMappings.empty())
                              pageOut(grownMappings(settledMappings, readOnlyFileMappings()));

@@ -11,10 +11,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <future>
+#include <memory>
 
 using namespace karvo;
 using karvo::test::CapturedLines;
@@ -93,6 +97,73 @@ TEST(TextEngineModuleTest, AModuleThatCannotServeFailsEveryRecognitionWithTheRea
                 << log.lines()[round].toStdString();
         }
     }
+}
+
+bool moduleMapped() {
+    void* handle = ::dlopen(KARVO_TEXT_MODULE, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// Holds its recognitions until the test opens the gate.
+class GatedEngine final : public TextEngine {
+public:
+    GatedEngine(std::unique_ptr<TextEngine> engine, std::shared_future<void> gate)
+        : engine_(std::move(engine)), gate_(std::move(gate)) {}
+    EngineResult recognize(const QImage& image) override {
+        gate_.wait();
+        return engine_->recognize(image);
+    }
+    EngineResult recognizeLine(const QImage& image) override {
+        gate_.wait();
+        return engine_->recognizeLine(image);
+    }
+
+private:
+    std::unique_ptr<TextEngine> engine_;
+    std::shared_future<void> gate_;
+};
+
+// The idle release lets the module go, never under a recognition, and the next recognition
+// loads it again.
+TEST(TextEngineModuleTest, TheModuleGoesWhenNoRecognitionNeedsItAndComesBackForTheNext) {
+    ASSERT_FALSE(moduleMapped()) << "loaded by an earlier test";
+    TextModule module(QStringLiteral(KARVO_TEXT_MODULE), QStringLiteral("eng"));
+    EXPECT_TRUE(module.unload()) << "nothing loaded, nothing to keep";
+    std::promise<void> open;
+    const std::shared_future<void> gate = open.get_future().share();
+    const TextEngineFactory inner = module.engineFactory();
+    ManualScheduler clock;
+    EngineOCRService service([&] { return std::make_unique<GatedEngine>(inner(), gate); }, clock);
+
+    QFuture<TextRegions> running = service.recognizeText(twoWords().image);
+    // The engine is made before the gate: the module is in while the recognition waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module.isLoaded(); }, 30000));
+    EXPECT_FALSE(service.releaseEngines()) << "released under a recognition";
+    EXPECT_FALSE(module.unload()) << "unloaded under a recognition";
+    EXPECT_TRUE(moduleMapped());
+    open.set_value();
+    running.waitForFinished();
+    ASSERT_EQ(running.resultCount(), 1);
+    EXPECT_EQ(running.result().size(), 2);
+    QCoreApplication::processEvents(); // the call's end reaches the main thread
+
+    EXPECT_FALSE(module.unload()) << "its idle engine is alive";
+    EXPECT_TRUE(service.releaseEngines());
+    EXPECT_EQ(service.engineCount(), 0);
+    EXPECT_TRUE(module.unload());
+    EXPECT_FALSE(module.isLoaded());
+    EXPECT_FALSE(moduleMapped()) << "still mapped after the unload";
+
+    QFuture<TextRegions> again = service.recognizeText(twoWords().image);
+    again.waitForFinished();
+    ASSERT_EQ(again.resultCount(), 1);
+    EXPECT_EQ(again.result().size(), 2) << "the module did not come back";
+    EXPECT_TRUE(moduleMapped());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(service.releaseEngines());
+    EXPECT_TRUE(module.unload());
 }
 
 // The program finds the module where the build puts it, beside it as in an installation.
