@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <future>
 #include <memory>
@@ -164,6 +165,38 @@ TEST(TextEngineModuleTest, TheModuleGoesWhenNoRecognitionNeedsItAndComesBackForT
     QCoreApplication::processEvents();
     EXPECT_TRUE(service.releaseEngines());
     EXPECT_TRUE(module.unload());
+}
+
+// Whether the heap holds less than 1 MB more once the module's engine has read a line and gone
+// and the module was unloaded, than before it was loaded (glibc's count of bytes in use).
+[[maybe_unused]] int heldAfterTheLastEngine() {
+    const auto inUse = [] { return static_cast<long>(mallinfo2().uordblks); };
+    const karvo::test::TextFixture text = twoWords();
+    TextModule module(QStringLiteral(KARVO_TEXT_MODULE), QStringLiteral("eng"));
+    const long before = inUse();
+    {
+        const std::unique_ptr<TextEngine> engine = module.engineFactory()();
+        const EngineResult result = engine->recognize(text.image);
+        if (result.failure || result.lines.isEmpty())
+            return 2;
+    }
+    if (!module.unload())
+        return 3;
+    const long held = inUse() - before;
+    std::fprintf(stderr, "held %ld kB after the engine\n", held / 1024);
+    return held < 1024L * 1024 ? 0 : 1;
+}
+
+// The library outlives its engines (it cannot be unloaded), and so would the dictionaries it
+// caches for them: gone with the last engine that used them. In a process of its own, whose
+// library has cached nothing yet.
+TEST(TextEngineModuleTest, NoDictionaryOutlivesTheEngines) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "not the C library's allocator";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(heldAfterTheLastEngine()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 // The program finds the module where the build puts it, beside it as in an installation.
