@@ -62,6 +62,8 @@ void StatusBarController::setupStatusItem() {
 void StatusBarController::setVisible(bool visible) {
     if (statusItem_)
         statusItem_->setVisible(visible);
+    if (!visible)
+        revertPreview(); // the preview belongs to the item
 }
 
 void StatusBarController::buildMenu() {

@@ -52,7 +52,7 @@ public:
     ~StatusBarController() override;
 
     void setupStatusItem();
-    // The General tab's switch; the item stays, only hidden.
+    // The General tab's switch; the item stays, only hidden, and its preview goes.
     void setVisible(bool visible);
 
     // After an image left a capture: the thumbnail and the preview window for `seconds`; a new

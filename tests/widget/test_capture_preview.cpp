@@ -266,6 +266,9 @@ TEST_F(PreviewTest, NoPreviewWhileTheStatusItemIsHidden) {
     show(capture({400, 200}, Qt::red));
     EXPECT_NE(bar->previewWindow(), nullptr);
     EXPECT_EQ(prepared, std::vector<bool>{false}) << "prepared once, before it was shown";
+    bar->setVisible(false); // switched off while it shows
+    EXPECT_FALSE(bar->isInPreviewMode());
+    EXPECT_EQ(bar->previewWindow(), nullptr);
 }
 
 // The preview keeps pictures at its sizes and the PNG, not the capture: a 4K copy's 33 MB go
