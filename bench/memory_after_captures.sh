@@ -5,13 +5,16 @@
 #   bench/memory_after_captures.sh [BUILD_DIR] [ROUNDS]
 #   taskset -c 0,1 bench/memory_after_captures.sh build 3
 #
-# Each round is a fresh instance:
+# Each round starts two fresh instances, one after the other:
 # (a) idle RSS with the tray, 3 s after the launch;
 # (b) RSS 1 s after a copy of the whole screen in image mode (over a photo-like wallpaper);
 # (c) RSS 70 s after the last of three such copies, Karvo still owning the clipboard;
+# then the second instance: its idle RSS (a'), and
 # (d) RSS 70 s after an editor capture (normal mode: a selection, its text recognized, then
-#     Escape) that followed.
-# The figures to hold: (a) <= 25 MB, (b) <= (a) + 40 MB, (c) <= 30 MB, (d) <= (a) + 5 MB.
+#     Escape).
+# The figures to hold: (a) <= 25 MB, (b) <= (a) + 40 MB, (c) <= 30 MB, (d) <= (a') + 5 MB.
+# Pages of libraries that other processes map too cannot be paged out: on a machine where
+# other Qt programs run, RSS is higher by what they share; the private part (RssAnon) is not.
 set -euo pipefail
 # shellcheck source=bench/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -54,15 +57,24 @@ overlays_gone() {
     done
 }
 
-idle=() copy1=() copies70=() copies70anon=() editor70=() editor70anon=()
-for ((r = 0; r < ROUNDS; r++)); do
+start_instance() {
     KARVO_TRACE=1 "$KARVO" --autostart >"$WORK/karvo.out" 2>"$WORK/trace.log" &
     pid=$!
     PIDS+=($pid)
     for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done
     [[ -S $SOCKET ]] || { echo "karvo did not start" >&2; cat "$WORK/karvo.out" >&2; exit 1; }
     sleep 3 # start-up and the warm-up capture a second in settled
+}
+stop_instance() {
+    "$KARVO" quit >/dev/null 2>&1 || kill $pid
+    wait $pid 2>/dev/null || true
+}
+
+idle=() idleanon=() copy1=() copies70=() copies70anon=() idle2=() idle2anon=() editor70=() editor70anon=()
+for ((r = 0; r < ROUNDS; r++)); do
+    start_instance
     idle+=("$(rss_mb $pid)")
+    idleanon+=("$(anon_mb $pid)")
     for ((i = 0; i < 3; i++)); do
         "$MAPWATCH" --socket "$SOCKET" --request "capture image" --drag 4,4,3835,2155 >/dev/null
         overlays_gone
@@ -73,6 +85,11 @@ for ((r = 0; r < ROUNDS; r++)); do
     sleep 68
     copies70+=("$(rss_mb $pid)")
     copies70anon+=("$(anon_mb $pid)")
+    stop_instance
+
+    start_instance
+    idle2+=("$(rss_mb $pid)")
+    idle2anon+=("$(anon_mb $pid)")
     # An editor capture: a selection over the wallpaper, its recognition, then Escape.
     "$MAPWATCH" --socket "$SOCKET" --request "capture normal" >/dev/null
     xdotool mousemove 400 400 mousedown 1 mousemove 900 700 mousemove 1400 900 sleep 0.05 mouseup 1
@@ -82,13 +99,15 @@ for ((r = 0; r < ROUNDS; r++)); do
     sleep 70
     editor70+=("$(rss_mb $pid)")
     editor70anon+=("$(anon_mb $pid)")
-    "$KARVO" quit >/dev/null 2>&1 || kill $pid
-    wait $pid 2>/dev/null || true
+    stop_instance
 done
 
-echo "| Memory of the resident instance, 3840x2160, $ROUNDS rounds, $(nproc) cores | median (range) MB |"
-echo "|---|---|"
-echo "| (a) idle RSS with the tray | $(printf '%s\n' "${idle[@]}" | median) ($(printf '%s\n' "${idle[@]}" | range)) |"
-echo "| (b) 1 s after a copy of the whole screen | $(printf '%s\n' "${copy1[@]}" | median) ($(printf '%s\n' "${copy1[@]}" | range)) |"
-echo "| (c) 70 s after the last of three copies, owning the clipboard (of it private) | $(printf '%s\n' "${copies70[@]}" | median) ($(printf '%s\n' "${copies70[@]}" | range)) ($(printf '%s\n' "${copies70anon[@]}" | median)) |"
-echo "| (d) 70 s after an editor capture (of it private) | $(printf '%s\n' "${editor70[@]}" | median) ($(printf '%s\n' "${editor70[@]}" | range)) ($(printf '%s\n' "${editor70anon[@]}" | median)) |"
+m() { printf '%s\n' "$@" | median; }
+rg() { printf '%s\n' "$@" | range; }
+echo "| Memory of the resident instance, 3840x2160, $ROUNDS rounds, $(nproc) cores | RSS: median (range) MB | of it private: median MB |"
+echo "|---|---|---|"
+echo "| (a) idle, with the tray | $(m "${idle[@]}") ($(rg "${idle[@]}")) | $(m "${idleanon[@]}") |"
+echo "| (b) 1 s after a copy of the whole screen | $(m "${copy1[@]}") ($(rg "${copy1[@]}")) | |"
+echo "| (c) 70 s after the last of three copies, owning the clipboard | $(m "${copies70[@]}") ($(rg "${copies70[@]}")) | $(m "${copies70anon[@]}") |"
+echo "| (a') idle, a second instance | $(m "${idle2[@]}") ($(rg "${idle2[@]}")) | $(m "${idle2anon[@]}") |"
+echo "| (d) 70 s after an editor capture | $(m "${editor70[@]}") ($(rg "${editor70[@]}")) | $(m "${editor70anon[@]}") |"
