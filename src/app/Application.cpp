@@ -31,6 +31,7 @@
 #include "platform/dbus/NotificationPermission.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11KeyGrabber.h"
@@ -173,8 +174,9 @@ struct Application::Services {
     SoundManager sound;
     // Made now, so that it hears the answers to every notification of this run.
     NotificationManager notifications{QDBusConnection::sessionBus()};
-    // Loads its models at the first recognition, not at start-up.
-    EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
+    // Loaded at the first recognition, not at start-up; let go at the idle release.
+    TextModule textModule{installedTextModule(QLocale::system())};
+    EngineOCRService ocr{textModule.engineFactory(), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
@@ -192,12 +194,15 @@ struct Application::Services {
     // instance needs. Empty until then.
     std::vector<FileMapping> settledMappings;
     // A minute after the last frame was let go: the segments no monitor needs, the sound
-    // player (its audio libraries are mapped only while it lives), the heap, and the pages of
-    // code and fonts that captures made resident (painting, encoding, the editor), which come
-    // back from the page cache at the next capture.
+    // player (its audio libraries are mapped only while it lives), the recognizer, the heap, and
+    // the pages of code and fonts that captures made resident (painting, encoding, the editor),
+    // which come back from the page cache at the next capture.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
                          sound.releasePlayer();
+                         // The recognizer's engines and module, unless a recognition runs.
+                         if (ocr.releaseEngines())
+                             textModule.unload();
                          trimHeap();
                          if (!settledMappings.empty())
                              pageOut(grownMappings(settledMappings, readOnlyFileMappings()));
@@ -222,9 +227,9 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     env.ocr = &s.ocr;
-    env.showPreview = [this](const QImage& image, int seconds) {
+    env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
         if (statusBar_)
-            statusBar_->showPreview(image, seconds);
+            statusBar_->showPreview(image, png, seconds);
     };
     permissionWindow_ = std::make_unique<PermissionWindowController>([] { openPrivacySettings(); });
     env.showPermissionWindow = [this] { permissionWindow_->showPermissionWindow(); };
@@ -332,10 +337,16 @@ bool Application::start(const std::string& socketPath, QString* error) {
     actions.openPreferences = [this] { appState_->requestSettings(SettingsTab::general); };
     actions.openAbout = [this] { appState_->requestSettings(SettingsTab::about); };
     actions.quit = [this] { run(parseCommandLine({"quit"})); };
+    StatusBarController::Environment trayEnv;
+    trayEnv.compositor = &services_->compositor;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        trayEnv.prepareWindow = [](QWidget& w) {
+            x11::markAsAccessoryWindow(static_cast<xcb_window_t>(w.winId()));
+        };
     statusBar_ = std::make_unique<StatusBarController>(
         std::move(actions),
         [this](const QString& name) { return services_->shortcuts->shortcut(name); },
-        StatusBarController::Environment{});
+        std::move(trayEnv));
     statusBar_->setupStatusItem();
     setupHotkeys(*services_->shortcuts, [this](CaptureMode mode) {
         trace("shortcut-capture", QLatin1String(captureModeName(mode)));

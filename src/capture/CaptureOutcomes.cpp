@@ -36,6 +36,7 @@ struct CopiedImage {
 
 struct SavedImage {
     QImage image;
+    QByteArray png;
     bool isEncoded = false;
     SaveResult save;
 };
@@ -63,6 +64,7 @@ SavedImage encodeAndWrite(const std::function<QImage()>& makeImage, const SaveTa
         if (!data.isEmpty()) {
             saved.isEncoded = true;
             saved.save = writeSave(data, target, held);
+            saved.png = data;
             return saved;
         }
     } catch (const std::bad_alloc&) {
@@ -141,7 +143,7 @@ void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool is
                     showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
                     return;
                 }
-                showPreview(copy.image);
+                showPreview(copy.image, copy.png);
             });
         });
 }
@@ -319,7 +321,7 @@ void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool is
                         if (written.fileName != requestedName)
                             showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
                                       screen);
-                        showPreview(saved.image);
+                        showPreview(saved.image, saved.png);
                         if (env_.notifications)
                             env_.notifications->notifySaved(written.fileName, written.url());
                     });
@@ -338,8 +340,9 @@ void CaptureOutcomes::playCopySound() {
         env_.sound->playCopySound();
 }
 
-void CaptureOutcomes::showPreview(const QImage& image) {
-    fire(env_.showPreview, image, kPreviewSeconds);
+void CaptureOutcomes::showPreview(const QImage& image, const QByteArray& png) {
+    // The bytes made on the pool: the drag hands them on as they are, without encoding again.
+    fire(env_.showPreview, image, png, kPreviewSeconds);
 }
 
 } // namespace karvo

@@ -33,7 +33,8 @@ struct OutcomeEnvironment {
     CopySound* sound = nullptr;
     SaveNotifier* notifications = nullptr;
     OCRService* ocr = nullptr;
-    std::function<void(const QImage& image, int seconds)> showPreview; // the tray's thumbnail
+    // The tray's thumbnail and the preview's drag: the image and its PNG as copied or saved.
+    std::function<void(const QImage& image, const QByteArray& png, int seconds)> showPreview;
     std::function<std::optional<QString>()> saveFolderPath; // the stored preference, if any
     std::function<QDateTime()> now;                         // unset: the wall clock
 };
@@ -100,7 +101,7 @@ private:
     void showToast(const QString& message, const QString& icon,
                    const std::optional<DisplayScreen>& screen);
     void playCopySound();
-    void showPreview(const QImage& image);
+    void showPreview(const QImage& image, const QByteArray& png);
 
     OutcomeEnvironment env_;
     CaptureSession& session_;

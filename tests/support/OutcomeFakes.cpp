@@ -76,8 +76,8 @@ CaptureEnvironment OutcomeRig::environment() {
     env.sound = &sound;
     env.notifications = &notifier;
     env.ocr = &ocr;
-    env.showPreview = [this](const QImage& image, int seconds) {
-        previews.push_back({image, seconds});
+    env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
+        previews.push_back({image, png, seconds});
         log->append(QStringLiteral("preview"));
     };
     env.saveFolderPath = [this] { return storedFolder; };
