@@ -195,19 +195,11 @@ TEST_F(ToolbarPaintTest, TheTooltipHangsUnderTheButtonOutsideTheBarOrAboveItAtTh
 // luminance of each label's solid pixels against that of the glass around them in its box.
 TEST_F(ToolbarPaintTest, RestingLabelsStandOutFromTheGlassOverLightAndDarkBackdrops) {
     using Paint = std::function<void(QPainter&, const QRect&)>;
-    // The editor's veil: black at half opacity over the frozen screen.
-    const auto dimmed = [](Paint screen) -> Paint {
-        return [screen](QPainter& p, const QRect& r) {
-            screen(p, r);
-            p.fillRect(r, QColor(0, 0, 0, 128));
-        };
-    };
     const Paint darkDesktop = [](QPainter& p, const QRect& r) {
         p.fillRect(r, QColor(30, 31, 36));
         p.fillRect(QRect(60, 80, 500, 120), QColor(52, 54, 62)); // a window
         for (int i = 0; i < 6; ++i)                              // its light text
             p.fillRect(QRect(80, 92 + 14 * i, 420 - 40 * (i % 3), 5), QColor(210, 212, 220));
-        Q_UNUSED(r);
     };
     const Paint brightPhoto = [](QPainter& p, const QRect& r) {
         QLinearGradient sky(0, 0, 0, 400);
@@ -224,21 +216,28 @@ TEST_F(ToolbarPaintTest, RestingLabelsStandOutFromTheGlassOverLightAndDarkBackdr
     };
     struct Case {
         const char* what;
-        Paint backdrop;
+        Paint screen;
+        bool veiled;                // under the editor's veil: black at half opacity
         std::optional<bool> isDark; // none: either, so long as the labels stand out
     };
+    const Paint white = [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::white); };
+    const Paint grey = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(128, 128, 128)); };
+    const Paint black = [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::black); };
     const std::vector<Case> cases{
-        {"white", [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::white); }, false},
-        {"mid grey", [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(128, 128, 128)); },
-         false},
-        {"black", [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::black); }, true},
-        {"dimmed dark desktop", dimmed(darkDesktop), true},
-        {"bright photo", brightPhoto, false},
-        {"dimmed bright photo", dimmed(brightPhoto), std::nullopt},
+        {"white", white, false, false},
+        {"mid grey", grey, false, false},
+        {"black", black, false, true},
+        {"dimmed dark desktop", darkDesktop, true, true},
+        {"bright photo", brightPhoto, false, false},
+        {"dimmed bright photo", brightPhoto, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        layer.paintBackdrop = c.backdrop;
+        layer.paintBackdrop = [&c](QPainter& p, const QRect& r) {
+            c.screen(p, r);
+            if (c.veiled)
+                p.fillRect(r, QColor(0, 0, 0, 128));
+        };
         createToolbar();
         moveTo({700, 380});
         settle();
