@@ -80,6 +80,8 @@ public:
     std::vector<ClientResources> clients();
 
     std::string stringProperty(xcb_window_t window, const char* property);
+    // A property of 32-bit items (atoms, cardinals, window ids); empty when absent.
+    std::vector<std::uint32_t> words(xcb_window_t window, const char* property);
     xcb_atom_t atom(const char* name);
 
 private:
