@@ -29,6 +29,13 @@ Backdrop backdropOf(QWidget* layer, const QRectF& area) {
     backdrop.image.setDevicePixelRatio(dpr);
     backdrop.image.fill(Qt::black);
     layer->render(&backdrop.image, QPoint(), QRegion(backdrop.rect), QWidget::RenderFlags());
+    // The frozen screen of a depth-24 X server comes with an undefined fourth byte, which the
+    // copy carries over as alpha. The screen shows the colour alone: so does the backdrop.
+    for (int y = 0; y < backdrop.image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(backdrop.image.scanLine(y));
+        for (int x = 0; x < backdrop.image.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
     return backdrop;
 }
 

@@ -384,17 +384,32 @@ TEST_F(SelectionToolbarTest, TheSchemeFollowsTheBackdropBehindTheBarNotThePalett
         const char* what;
         QColor behindBar;
         bool isDark;
+        // Painted from a frozen screen of a depth-24 X server: RGB32 with the fourth byte 0.
+        bool undefinedFourthByte = false;
     };
     for (const Case& c :
          {Case{"white", Qt::white, false}, Case{"light grey", QColor(200, 200, 200), false},
           Case{"dimmed white", QColor(128, 128, 128), false},
-          Case{"dimmed dark desktop", QColor(15, 15, 18), true}, Case{"black", Qt::black, true}}) {
+          Case{"dimmed dark desktop", QColor(15, 15, 18), true}, Case{"black", Qt::black, true},
+          Case{"dimmed dark screen of an X server", QColor(15, 15, 18), true, true},
+          Case{"dimmed light screen of an X server", QColor(120, 120, 121), false, true}}) {
         SCOPED_TRACE(c.what);
         // Only the band the bar sits on has the colour: the rest of the layer is the opposite.
         const QColor elsewhere = c.isDark ? QColor(Qt::white) : QColor(Qt::black);
-        layer.paintBackdrop = [c, elsewhere](QPainter& p, const QRect& r) {
-            p.fillRect(r, elsewhere);
-            p.fillRect(QRect(0, barOrigin.y(), 800, 40) & r, c.behindBar);
+        QImage frozen(layer.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&frozen);
+            p.fillRect(frozen.rect(), elsewhere);
+            p.fillRect(QRect(0, barOrigin.y(), 800, 40), c.behindBar);
+        }
+        for (int y = 0; c.undefinedFourthByte && y < frozen.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(frozen.scanLine(y));
+            for (int x = 0; x < frozen.width(); ++x)
+                line[x] &= 0x00ffffffu;
+        }
+        layer.paintBackdrop = [&frozen](QPainter& p, const QRect& r) {
+            p.setClipRect(r);
+            p.drawImage(r, frozen, r); // one to one, as the editor copies its frozen screen
         };
         createToolbar();
         EXPECT_EQ(view()->scheme().isDark, c.isDark);
