@@ -1,6 +1,7 @@
 // The floating toolbar with the real pointer on real X servers: tools, palette, copy and close
-// clicked with xdotool, and pictures of the bar over light and dark screens at scales 1 and 2
-// for a person to look at (written to KARVO_E2E_TOOLBAR_SHOT_DIR).
+// clicked with xdotool, the resting labels' contrast on screen, and pictures of the bar over
+// light and dark screens at scales 1 and 2 for a person to look at (written to
+// KARVO_E2E_TOOLBAR_SHOT_DIR).
 
 #include "harness/DesktopTest.h"
 
@@ -8,8 +9,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace karvo::e2e {
 namespace {
@@ -68,6 +71,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openCapture());
     }
 };
+
+// WCAG relative luminance.
+double luminance(QRgb c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
 
 int maxChannelDifference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -189,6 +201,29 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
             const std::string scale = "scale" + std::to_string(m.scale);
             ASSERT_NO_FATAL_FAILURE(
                 save(tooltip, std::string("toolbar-") + screen.name + "-" + scale + ".png"));
+            // The resting labels on the screen: each one's strongest pixel against the glass
+            // around it (the median of the ring between its 18-point box and the button's
+            // 28-point frame) reaches 4.5:1.
+            for (Button b : {line, arrow, text, copy, close}) {
+                const QPoint centre =
+                    ((buttonCentre(bar, b) - QPointF(around.topLeft())) * m.scale).toPoint();
+                std::vector<double> label, ring;
+                const int outer = 13 * m.scale, inner = 9 * m.scale, box = 10 * m.scale;
+                for (int dy = -outer; dy < outer; ++dy)
+                    for (int dx = -outer; dx < outer; ++dx) {
+                        const double l = luminance(tooltip.pixel(centre + QPoint(dx, dy)));
+                        if (std::max(std::abs(dx), std::abs(dy)) < inner)
+                            label.push_back(l);
+                        else if (std::max(std::abs(dx + 1), std::abs(dy + 1)) > box)
+                            ring.push_back(l);
+                    }
+                std::sort(ring.begin(), ring.end());
+                const double glass = ring[ring.size() / 2];
+                const auto [darkest, lightest] = std::minmax_element(label.begin(), label.end());
+                const double ink = glass - *darkest > *lightest - glass ? *darkest : *lightest;
+                const double ratio = (std::max(ink, glass) + 0.05) / (std::min(ink, glass) + 0.05);
+                EXPECT_GE(ratio, 4.5) << "button " << b << ": label " << ink << " on " << glass;
+            }
             ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
             ASSERT_TRUE(movePointer(root(m, swatchCentre(bar, m, 5))));
             const QImage palette = settledGrab(pixels);
