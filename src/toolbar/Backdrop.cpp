@@ -31,9 +31,10 @@ Backdrop backdropOf(QWidget* layer, const QRectF& area) {
     layer->render(&backdrop.image, QPoint(), QRegion(backdrop.rect), QWidget::RenderFlags());
     // The frozen screen of a depth-24 X server comes with an undefined fourth byte, which the
     // copy carries over as alpha. The screen shows the colour alone: so does the backdrop.
-    for (int y = 0; y < backdrop.image.height(); ++y) {
+    const int width = backdrop.image.width(), height = backdrop.image.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(backdrop.image.scanLine(y));
-        for (int x = 0; x < backdrop.image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] |= 0xff000000u;
     }
     return backdrop;

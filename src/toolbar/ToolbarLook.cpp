@@ -219,25 +219,41 @@ double inkOpacityFor(const QImage& source, const std::vector<QRectF>& areas, boo
             pixels.insert(pixels.end(), line + r.left(), line + r.right() + 1);
         }
     }
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    // Each glass colour with the luminance its label must reach (at most, under black ink; at
+    // least, under white), the most demanding first: a short ink fails on the first few.
+    struct Glass {
+        QRgb color;
+        double bound;
+    };
+    std::vector<Glass> glasses;
+    glasses.reserve(pixels.size());
+    for (QRgb p : pixels) {
+        const double l = relativeLuminance(p);
+        glasses.push_back(
+            {p, isDark ? contrast * (l + 0.05) - 0.05 : (l + 0.05) / contrast - 0.05});
+    }
+    std::sort(glasses.begin(), glasses.end(), [isDark](const Glass& a, const Glass& b) {
+        return isDark ? a.bound > b.bound : a.bound < b.bound;
+    });
     const int ink = isDark ? 255 : 0;
     // Painting blends in sRGB levels, rounded to whole ones.
     const auto reaches = [&](double opacity) {
-        const auto over = [&](int c) {
-            return static_cast<int>(std::lround(c + (ink - c) * opacity));
-        };
-        for (QRgb p : pixels) {
-            const double glass = relativeLuminance(p);
+        const auto over = [&](int c) { return qRound(c + (ink - c) * opacity); };
+        for (const Glass& g : glasses) {
+            const QRgb p = g.color;
             const double label = luminanceOf(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
-            if ((std::max(glass, label) + 0.05) / (std::min(glass, label) + 0.05) < contrast)
+            if (isDark ? label < g.bound : label > g.bound)
                 return false;
         }
         return true;
     };
     if (!reaches(1))
         return 2;
-    // The contrast only grows with the ink's opacity.
+    // The contrast only grows with the ink's opacity; painting knows 256 steps of it.
     double low = 0, high = 1;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const double mid = (low + high) / 2;
         (reaches(mid) ? high : low) = mid;
     }
