@@ -97,7 +97,11 @@ OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
             const QString dir = hooks().dumpDir;
             if (!dir.isEmpty()) {
                 // Off the main thread: a test reads the frozen pixels, the user never waits.
-                const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
+                // A second X screen's monitors may have the same names as the first's.
+                const QString name = screen.xScreen == 0
+                                         ? screen.name
+                                         : screen.name + u'-' + QString::number(screen.xScreen);
+                const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
                 (void)QtConcurrent::run([image, path] {
                     const QString tmp = path + QStringLiteral(".part");
                     if (image.save(tmp, "PNG", 0))

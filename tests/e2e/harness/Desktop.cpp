@@ -30,6 +30,8 @@ std::string DesktopConfig::label() const {
         s += std::to_string(width) + "x" + std::to_string(height);
     if (server == Server::xvfb && depth != 24)
         s += "Depth" + std::to_string(depth);
+    if (server == Server::xvfb && xScreens != 1)
+        s += std::to_string(xScreens) + "XScreens";
     if (windowManager)
         s += "Openbox";
     return s;
@@ -116,6 +118,9 @@ bool Desktop::startServer(std::string* error) {
                 "-noreset",
                 "-displayfd",
                 "3"};
+        for (int screen = 1; screen < config_.xScreens; ++screen)
+            argv.insert(argv.begin() + 1 + 3 * screen,
+                        {"-screen", std::to_string(screen), argv[3]});
     } else {
         // One screen 3840 pixels wide; the two monitors are cut out of it with xrandr.
         argv = {

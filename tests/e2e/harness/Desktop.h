@@ -21,7 +21,8 @@ struct DesktopConfig {
     bool windowManager = false; // openbox
     int width = 1920;           // Xvfb only
     int height = 1080;
-    int depth = 24; // Xvfb only: 16, 24 or 30
+    int depth = 24;   // Xvfb only: 16, 24 or 30
+    int xScreens = 1; // Xvfb only: X screens of the display (":N.0", ":N.1"), each of that size
 
     std::string label() const; // for test names: "Xvfb", "XorgTwoMonitorsOpenbox", ...
 };
