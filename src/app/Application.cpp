@@ -29,6 +29,7 @@
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
 #include "platform/dbus/NotificationPermission.h"
+#include "platform/dbus/SessionBus.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
 #include "platform/x11/X11CompositorProbe.h"
@@ -152,8 +153,9 @@ struct Application::Services {
     QtClipboard clipboard;
     Toast toast{systemScreens(), systemScheduler(), compositor};
     SoundManager sound;
+    SessionBus bus;
     // Made now, so that it hears the answers to every notification of this run.
-    NotificationManager notifications{QDBusConnection::sessionBus()};
+    NotificationManager notifications{bus.connection()};
     // Loads its models at the first recognition, not at start-up.
     EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
@@ -161,8 +163,8 @@ struct Application::Services {
     // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
     std::unique_ptr<GlobalShortcuts> shortcuts =
         session == SessionType::wayland
-            ? std::unique_ptr<GlobalShortcuts>(std::make_unique<PortalGlobalShortcuts>(
-                  shortcutStore, QDBusConnection::sessionBus()))
+            ? std::unique_ptr<GlobalShortcuts>(
+                  std::make_unique<PortalGlobalShortcuts>(shortcutStore, bus.connection()))
             : std::make_unique<KeyGrabShortcuts>(shortcutStore, keyGrabber);
     update::QtUpdateDialogs updateDialogs;
     // What the settings window's tabs change.
@@ -276,7 +278,7 @@ void Application::requestSettingsWhenFree() {
 void Application::launch(const Command& initial) {
     // The tray and the shortcuts are up once start() returns; the notification server is
     // asked now, the settings window a moment later.
-    requestNotificationPermission(QDBusConnection::sessionBus());
+    requestNotificationPermission(services_->bus.connection());
     scheduleLaunchSettingsRequest(initial, systemScheduler(), this,
                                   [this] { requestSettingsWhenFree(); });
     if (initial.kind != Command::Kind::reopen)
@@ -339,17 +341,34 @@ bool Application::start(const std::string& socketPath, QString* error) {
         if (services_->session == SessionType::x11 && !capturing)
             services_->capture.warmUp();
     });
-    // The application id names us on the session bus too, where there is one.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        // The object first: a launcher's activation call arrives as soon as the name is ours.
-        (new DesktopActivation([this](const Command& c) { run(c); }, this))->registerOn(bus);
-        bus.registerService(QStringLiteral(KARVO_APP_ID));
-    }
+    activation_ = new DesktopActivation([this](const Command& c) { run(c); }, this);
+    registerOnBus();
+    // After a restart of the bus daemon, all of it again on the new connection; the tray item
+    // is made anew, since Qt's stays on the connection it was made with.
+    connect(&services_->bus, &SessionBus::reconnected, this, [this] {
+        services_->notifications.setBus(services_->bus.connection());
+        registerOnBus();
+        if (statusBar_ && statusBar_->statusItem())
+            statusBar_->setupStatusItem();
+    });
     return true;
 }
 
+void Application::registerOnBus() {
+    // The application id names us on the session bus too, where there is one.
+    QDBusConnection bus = services_->bus.connection();
+    if (!bus.isConnected())
+        return;
+    // The object first: a launcher's activation call arrives as soon as the name is ours.
+    activation_->registerOn(bus);
+    bus.registerService(QStringLiteral(KARVO_APP_ID));
+}
+
 std::string Application::handleRequest(const std::string& line) {
+    // A launcher's D-Bus activation starts a process that hands its request here, after the
+    // bus daemon restarted: the name must be ours again before that process ends, or the bus
+    // gives up on the activation.
+    services_->bus.ensureConnected();
     const Command command = parseWireCommand(line);
     if (command.kind == Command::Kind::usageError)
         return "error " + command.error;

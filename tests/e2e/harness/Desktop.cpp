@@ -118,9 +118,9 @@ bool Desktop::startServer(std::string* error) {
                 "-noreset",
                 "-displayfd",
                 "3"};
+        const std::string size = argv[3];
         for (int screen = 1; screen < config_.xScreens; ++screen)
-            argv.insert(argv.begin() + 1 + 3 * screen,
-                        {"-screen", std::to_string(screen), argv[3]});
+            argv.insert(argv.end(), {"-screen", std::to_string(screen), size});
     } else {
         // One screen 3840 pixels wide; the two monitors are cut out of it with xrandr.
         argv = {
@@ -177,6 +177,13 @@ bool Desktop::startServer(std::string* error) {
 bool Desktop::startBus(std::string* error) {
     bus_ = startSessionBus(dir_, environment(), error);
     return bus_ != nullptr;
+}
+
+bool Desktop::restartBus(std::string* error) {
+    bus_.reset();
+    // The new bus is up once its socket is there: not the old one's.
+    unlink((dir_ + "/bus").c_str());
+    return startBus(error);
 }
 
 bool Desktop::startWindowManager(std::string* error) {

@@ -62,6 +62,9 @@ public:
 
     // Ends the X server (the window manager and the session bus stay), as at a logout.
     void stopServer() { server_.reset(); }
+    // Ends the session bus and starts a new one at the same address, as when its daemon is
+    // restarted.
+    bool restartBus(std::string* error);
 
     void keepFiles() { keep_ = true; }
     // The tails of the server and window-manager logs, for failure messages.
