@@ -30,7 +30,9 @@ QString textModulePathFor(const QString& program);
 // Engines from the module at `modulePath`, which the first engine made loads; it then stays
 // loaded (unloading the engine's OpenMP runtime and static state is not safe). A module that
 // is missing, does not load or is of another version gives engines whose every recognition
-// fails with the reason, and the next engine made tries again.
+// fails with the reason, and the next engine made tries again. Its constructors run as this
+// user, so a module (or its folder) that someone other than this user or root may write to is
+// refused before it is loaded, and so is one shorter than its headers say.
 TextEngineFactory moduleEngineFactory(const QString& modulePath, const QString& languages);
 
 // The installed module's engines for the user's locale (see recognitionLanguages).

@@ -50,7 +50,6 @@ void SessionBus::disconnected() {
         return;
     printLine(QStringLiteral("Lost the session bus: connecting again when it is back"));
     setRetrying(true);
-    emit lost();
 }
 
 bool SessionBus::ensureConnected() {

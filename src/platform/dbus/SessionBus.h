@@ -27,7 +27,6 @@ public:
     bool ensureConnected();
 
 signals:
-    void lost();
     // A new connection after a loss: register again on connection().
     void reconnected();
 
