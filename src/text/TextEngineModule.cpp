@@ -65,10 +65,9 @@ QString cutShort(int fd, const QString& path) {
         return cannotLoad(
             QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    QString damaged =
-        cannotLoad(QStringLiteral("%1 is cut short (%2 bytes): install Karvo again")
-                       .arg(path)
-                       .arg(static_cast<qulonglong>(size)));
+    QString damaged = cannotLoad(QStringLiteral("%1 is cut short (%2 bytes): install Karvo again")
+                                     .arg(path)
+                                     .arg(static_cast<qulonglong>(size)));
     unsigned char magic[SELFMAG] = {};
     if (!readAt(fd, magic, SELFMAG, 0) || std::memcmp(magic, ELFMAG, SELFMAG) != 0)
         return {};
