@@ -174,6 +174,9 @@ TEST_P(TrayTest, AfterTheSessionBusRestartsEverythingIsOnTheNewBus) {
     EXPECT_TRUE(waitForLine("registered")) << "no tray item on the new bus";
     EXPECT_EQ(karvo().instanceOut().find("no session bus"), std::string::npos)
         << karvo().instanceOut();
+    // And it ends cleanly, with all of it on the new connection.
+    EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_EQ(karvo().instance()->wait(60s), std::optional<int>(0)) << karvo().instanceErr();
 }
 
 TEST_P(TrayTest, QuitEndsTheInstanceCleanly) {
