@@ -29,6 +29,7 @@
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
 #include "platform/dbus/NotificationPermission.h"
+#include "platform/dbus/SessionBus.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
 #include "platform/x11/X11Atoms.h"
@@ -116,7 +117,11 @@ OverlayFactory overlayFactory(KeyboardGrab& keyboard, const GlobalShortcuts& sho
         const QString dir = hooks().dumpDir;
         if (!dir.isEmpty()) {
             // Off the main thread: a test reads the frozen pixels, the user never waits.
-            const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
+            // A second X screen's monitors may have the same names as the first's.
+            const QString name = screen.xScreen == 0
+                                     ? screen.name
+                                     : screen.name + u'-' + QString::number(screen.xScreen);
+            const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
             (void)QtConcurrent::run([image, path] {
                 const QString tmp = path + QStringLiteral(".part");
                 if (image.save(tmp, "PNG", 0))
@@ -172,8 +177,9 @@ struct Application::Services {
     QtClipboard clipboard;
     Toast toast{systemScreens(), systemScheduler(), compositor};
     SoundManager sound;
+    SessionBus bus;
     // Made now, so that it hears the answers to every notification of this run.
-    NotificationManager notifications{QDBusConnection::sessionBus()};
+    NotificationManager notifications{bus.connection()};
     // Loaded at the first recognition, not at start-up; let go at the idle release.
     TextModule textModule{installedTextModule(QLocale::system())};
     EngineOCRService ocr{textModule.engineFactory(), systemScheduler()};
@@ -182,8 +188,8 @@ struct Application::Services {
     // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
     std::unique_ptr<GlobalShortcuts> shortcuts =
         session == SessionType::wayland
-            ? std::unique_ptr<GlobalShortcuts>(std::make_unique<PortalGlobalShortcuts>(
-                  shortcutStore, QDBusConnection::sessionBus()))
+            ? std::unique_ptr<GlobalShortcuts>(
+                  std::make_unique<PortalGlobalShortcuts>(shortcutStore, bus.connection()))
             : std::make_unique<KeyGrabShortcuts>(shortcutStore, keyGrabber);
     update::QtUpdateDialogs updateDialogs;
     // What the settings window's tabs change.
@@ -300,7 +306,7 @@ void Application::requestSettingsWhenFree() {
 void Application::launch(const Command& initial) {
     // The tray and the shortcuts are up once start() returns; the notification server is
     // asked now, the settings window a moment later.
-    requestNotificationPermission(QDBusConnection::sessionBus());
+    requestNotificationPermission(services_->bus.connection());
     scheduleLaunchSettingsRequest(initial, systemScheduler(), this,
                                   [this] { requestSettingsWhenFree(); });
     if (initial.kind != Command::Kind::reopen)
@@ -369,17 +375,34 @@ bool Application::start(const std::string& socketPath, QString* error) {
         if (services_->session == SessionType::x11 && !capturing)
             services_->capture.warmUp();
     });
-    // The application id names us on the session bus too, where there is one.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        // The object first: a launcher's activation call arrives as soon as the name is ours.
-        (new DesktopActivation([this](const Command& c) { run(c); }, this))->registerOn(bus);
-        bus.registerService(QStringLiteral(KARVO_APP_ID));
-    }
+    activation_ = new DesktopActivation([this](const Command& c) { run(c); }, this);
+    registerOnBus();
+    // After a restart of the bus daemon, all of it again on the new connection; the tray item
+    // is made anew, since Qt's stays on the connection it was made with.
+    connect(&services_->bus, &SessionBus::reconnected, this, [this] {
+        services_->notifications.setBus(services_->bus.connection());
+        registerOnBus();
+        if (statusBar_ && statusBar_->statusItem())
+            statusBar_->setupStatusItem();
+    });
     return true;
 }
 
+void Application::registerOnBus() {
+    // The application id names us on the session bus too, where there is one.
+    QDBusConnection bus = services_->bus.connection();
+    if (!bus.isConnected())
+        return;
+    // The object first: a launcher's activation call arrives as soon as the name is ours.
+    activation_->registerOn(bus);
+    bus.registerService(QStringLiteral(KARVO_APP_ID));
+}
+
 std::string Application::handleRequest(const std::string& line) {
+    // A launcher's D-Bus activation starts a process that hands its request here, after the
+    // bus daemon restarted: the name must be ours again before that process ends, or the bus
+    // gives up on the activation.
+    services_->bus.ensureConnected();
     const Command command = parseWireCommand(line);
     if (command.kind == Command::Kind::usageError)
         return "error " + command.error;

@@ -38,7 +38,16 @@ StatusBarController::StatusBarController(StatusActions actions, ShortcutLookup s
         env_.pointer = [] { return QCursor::pos(); };
 }
 
-StatusBarController::~StatusBarController() = default;
+StatusBarController::~StatusBarController() {
+    dropMenu();
+}
+
+void StatusBarController::dropMenu() {
+    // The tray's D-Bus menu holds an item per action that only removing the action frees.
+    if (menu_)
+        menu_->clear();
+    menu_.reset();
+}
 
 QIcon StatusBarController::defaultIcon() {
     static const QIcon icon(QStringLiteral(":/icons/document.viewfinder.fill.svg"));
@@ -81,6 +90,7 @@ void StatusBarController::buildMenu() {
     }
     if (statusItem_)
         statusItem_->setContextMenu(menu.get());
+    dropMenu();
     menu_ = std::move(menu);
 }
 

@@ -75,6 +75,7 @@ public:
 
 private:
     void buildMenu();
+    void dropMenu();
     Qt::DropAction runDrag(QMimeData* data, const QImage& dragImage);
 
     StatusActions actions_;

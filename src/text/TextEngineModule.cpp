@@ -7,11 +7,17 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
-
+#include <elf.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <link.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace karvo {
 namespace {
@@ -28,6 +34,106 @@ public:
 private:
     QString reason_;
 };
+
+QString cannotLoad(const QString& why) {
+    return QStringLiteral("cannot load the recognition module: ") + why;
+}
+
+// Why whoever may write `st` could run code in this process, or empty: the module and its
+// folder must be ours or root's, and closed to group and others.
+QString openToOthers(const struct stat& st, const QString& path, bool folder) {
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return cannotLoad(QStringLiteral("%1 belongs to another user").arg(path));
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return cannotLoad((folder ? QStringLiteral("others may write to its folder %1")
+                                  : QStringLiteral("others may write to %1"))
+                              .arg(path));
+    return {};
+}
+
+constexpr unsigned char kNativeClass = __ELF_NATIVE_CLASS == 64 ? ELFCLASS64 : ELFCLASS32;
+
+bool readAt(int fd, void* to, std::size_t bytes, off_t offset) {
+    return ::pread(fd, to, bytes, offset) == static_cast<ssize_t>(bytes);
+}
+
+// Whether the shared object in `fd` reaches as far as its headers say, or why not. The loader
+// maps each segment from the file, and a page past the end of a shorter file is a SIGBUS at
+// its first touch. Anything that is not ELF is left to the loader to refuse.
+QString cutShort(int fd, const QString& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return cannotLoad(
+            QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    QString damaged = cannotLoad(QStringLiteral("%1 is cut short (%2 bytes): install Karvo again")
+                                     .arg(path)
+                                     .arg(static_cast<qulonglong>(size)));
+    unsigned char magic[SELFMAG] = {};
+    if (!readAt(fd, magic, SELFMAG, 0) || std::memcmp(magic, ELFMAG, SELFMAG) != 0)
+        return {};
+    ElfW(Ehdr) header{};
+    if (!readAt(fd, &header, sizeof header, 0) || header.e_ident[EI_CLASS] != kNativeClass ||
+        header.e_phentsize != sizeof(ElfW(Phdr)))
+        return damaged;
+    // Sizes within the file, without overflow: each end is compared against what remains.
+    const auto fits = [size](std::uint64_t offset, std::uint64_t length) {
+        return offset <= size && length <= size - offset;
+    };
+    if (!fits(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr))))
+        return damaged;
+    if (header.e_shoff != 0 &&
+        !fits(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize))
+        return damaged;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        if (!readAt(fd, &segment, sizeof segment,
+                    static_cast<off_t>(header.e_phoff + i * sizeof(ElfW(Phdr)))) ||
+            !fits(segment.p_offset, segment.p_filesz))
+            return damaged;
+    }
+    return {};
+}
+
+// The module's file, once it is judged safe and whole to load, or empty with the reason.
+QString checkedModule(const QString& path, QString* error) {
+    const QFileInfo nominal(path);
+    // The folder that names the module, and, through any link, the file and its folder.
+    QString file = nominal.canonicalFilePath();
+    const QStringList folders{nominal.absolutePath(), QFileInfo(file).absolutePath()};
+    for (const QString& folder : folders) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0) {
+            *error = cannotLoad(
+                QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+            return {};
+        }
+        if (QString why = openToOthers(st, folder, true); !why.isEmpty()) {
+            *error = why;
+            return {};
+        }
+    }
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        *error = cannotLoad(
+            QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+        return {};
+    }
+    struct stat st {};
+    QString why;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        why = QStringLiteral("the recognition module %1 is missing").arg(path);
+    else
+        why = openToOthers(st, file, false);
+    if (why.isEmpty())
+        why = cutShort(fd, file);
+    ::close(fd);
+    if (!why.isEmpty()) {
+        *error = why;
+        return {};
+    }
+    return file;
+}
 
 } // namespace
 
@@ -97,13 +203,17 @@ private:
             *error = QStringLiteral("the recognition module %1 is missing").arg(path_);
             return nullptr;
         }
+        // Checked before it is loaded: its constructors run at the load.
+        const QString file = checkedModule(path_, error);
+        if (file.isEmpty())
+            return nullptr;
         QLibrary& library = library_;
-        library.setFileName(path_);
+        library.setFileName(file);
         // Symbols resolved now, so that a module missing one fails here and not in the middle
         // of a recognition.
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         if (!library.load()) {
-            *error = QStringLiteral("cannot load the recognition module: ") + library.errorString();
+            *error = cannotLoad(library.errorString());
             return nullptr;
         }
         const auto version =

@@ -32,7 +32,9 @@ QString textModulePathFor(const QString& program);
 // The module at `modulePath` and its engines. The first engine made loads it; unload() lets
 // it go once no engine of it lives, and the next engine made loads it again. A module that is
 // missing, does not load or is of another version gives engines whose every recognition fails
-// with the reason, and the next engine made tries again. Copies share the one module.
+// with the reason, and the next engine made tries again. Copies share the one module. Its
+// constructors run as this user, so a module (or its folder) that someone other than this user
+// or root may write to is refused before it is loaded, and so is one shorter than its headers say.
 class TextModule {
 public:
     TextModule(const QString& modulePath, QString languages);

@@ -9,7 +9,9 @@
 #include "support/TextFixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,9 +19,11 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <future>
 #include <memory>
+#include <vector>
 
 using namespace karvo;
 using karvo::test::CapturedLines;
@@ -63,7 +67,20 @@ TEST(TextEngineModuleTest, TheBuiltModuleRecognizes) {
     EXPECT_EQ(log.lines(), QStringList());
 }
 
+// A copy of the built module at `path`, its first `bytes` only when given, with `mode`.
+void copyModule(const QString& path, QFile::Permissions mode, qint64 bytes = -1) {
+    QFile built(QStringLiteral(KARVO_TEXT_MODULE));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    QFile copy(path);
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes < 0 ? built.readAll() : built.read(bytes));
+    copy.close();
+    ASSERT_TRUE(copy.setPermissions(mode));
+}
+
 // Whatever is wrong with the module, recognition says why and gives nothing; the process lives.
+// Nothing of a module that others could have written runs, nor of one cut short (a partial
+// copy, a full disk), whose missing pages would be a SIGBUS in the loader.
 TEST(TextEngineModuleTest, AModuleThatCannotServeFailsEveryRecognitionWithTheReason) {
     QTemporaryDir dir;
     const QString bogus = dir.filePath(QStringLiteral("libkarvo-tesseract.so"));
@@ -72,11 +89,31 @@ TEST(TextEngineModuleTest, AModuleThatCannotServeFailsEveryRecognitionWithTheRea
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a shared object\n");
     }
-    const struct {
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const auto ours = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto anyone = ours | QFile::WriteGroup | QFile::WriteOther;
+    const QString cut = root + QStringLiteral("/cut.so");
+    ASSERT_NO_FATAL_FAILURE(copyModule(cut, ours, 20000));
+    const QString header = root + QStringLiteral("/header.so");
+    ASSERT_NO_FATAL_FAILURE(copyModule(header, ours, 40));
+    const QString openFolder = root + QStringLiteral("/open");
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("open")));
+    ASSERT_TRUE(QFile::setPermissions(openFolder, anyone | QFile::ExeOwner | QFile::ExeGroup |
+                                                      QFile::ExeOther));
+    const QString inOpenFolder = openFolder + QStringLiteral("/libkarvo-tesseract.so");
+    ASSERT_NO_FATAL_FAILURE(copyModule(inOpenFolder, ours));
+    const QString writable = root + QStringLiteral("/writable.so");
+    ASSERT_NO_FATAL_FAILURE(copyModule(writable, anyone));
+    const QString groupWritable = root + QStringLiteral("/group.so");
+    ASSERT_NO_FATAL_FAILURE(copyModule(groupWritable, ours | QFile::WriteGroup));
+    const QString link = root + QStringLiteral("/link.so");
+    ASSERT_TRUE(QFile::link(writable, link));
+    struct Case {
         const char* name;
         QString path;
         QString reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing", dir.filePath(QStringLiteral("absent.so")),
          QStringLiteral("the recognition module %1 is missing")
              .arg(dir.filePath(QStringLiteral("absent.so")))},
@@ -85,7 +122,37 @@ TEST(TextEngineModuleTest, AModuleThatCannotServeFailsEveryRecognitionWithTheRea
         {"not a shared object", bogus, QStringLiteral("cannot load the recognition module: ")},
         {"a library without the entry points", qtCorePath(),
          qtCorePath() + QStringLiteral(" is not a Karvo recognition module")},
+        {"cut short", cut,
+         QStringLiteral("cannot load the recognition module: %1 is cut short (20000 bytes): "
+                        "install Karvo again")
+             .arg(cut)},
+        {"cut short in its header", header,
+         QStringLiteral("cannot load the recognition module: %1 is cut short (40 bytes)")
+             .arg(header)},
+        {"in a folder others may write to", inOpenFolder,
+         QStringLiteral("cannot load the recognition module: others may write to its folder %1")
+             .arg(openFolder)},
+        {"a file others may write to", writable,
+         QStringLiteral("cannot load the recognition module: others may write to %1")
+             .arg(writable)},
+        {"a file its group may write to", groupWritable,
+         QStringLiteral("cannot load the recognition module: others may write to %1")
+             .arg(groupWritable)},
+        {"a link to a file others may write to", link,
+         QStringLiteral("cannot load the recognition module: others may write to %1")
+             .arg(writable)},
     };
+    // Giving a file away takes root.
+    if (::geteuid() == 0) {
+        const QString theirs = root + QStringLiteral("/theirs.so");
+        ASSERT_NO_FATAL_FAILURE(copyModule(theirs, ours));
+        const uid_t nobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), nobody, nobody), 0);
+        cases.push_back({"another user's file", theirs,
+                         QStringLiteral("cannot load the recognition module: %1 belongs to "
+                                        "another user")
+                             .arg(theirs)});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CapturedLines log;
