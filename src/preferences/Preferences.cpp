@@ -15,17 +15,20 @@
 namespace karvo {
 namespace {
 
-enum class FileHealth { ok, malformed, unreadable };
+enum class FileHealth { ok, malformed, unreadable, notRegular };
 
 // QSettings keeps parsed files in a process-wide cache and reports a parse error only to the
 // object that parsed, so the file's shape is checked here: every line blank, a comment, a
 // section header or a key with "=".
 FileHealth checkFile(const QString& path) {
+    // A FIFO or a device there would hold this read, and QSettings', in open().
+    if (!usableSettingsFile(path))
+        return FileHealth::notRegular;
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return FileHealth::ok;
     QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return FileHealth::unreadable;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -78,11 +81,6 @@ QString defaultSaveFolder() {
     return QDir::homePath();
 }
 
-QString appSettingsPath() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral(KARVO_APP_ID))
-        .fileName();
-}
-
 std::optional<bool> storedBool(const QVariant& value) {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
@@ -115,6 +113,9 @@ bool Preferences::store(const QString& key, const QVariant& value, QString* erro
         break;
     case FileHealth::unreadable:
         why = QStringLiteral("it cannot be read");
+        break;
+    case FileHealth::notRegular:
+        why = QStringLiteral("it is not a regular file");
         break;
     case FileHealth::ok: {
         QSettings settings(path_, QSettings::IniFormat);

@@ -20,7 +20,7 @@ std::optional<Shortcut> readEntry(const QSettings& settings, const QString& name
 } // namespace
 
 ShortcutStore::ShortcutStore(QStringList names, QObject* parent)
-    : QObject(parent), names_(std::move(names)), file_(appSettings().fileName()) {
+    : QObject(parent), names_(std::move(names)), file_(appSettingsPath()) {
     QDir().mkpath(QFileInfo(file_).absolutePath());
     const QSettings settings = appSettings();
     for (const QString& name : std::as_const(names_))
