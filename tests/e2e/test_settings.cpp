@@ -201,7 +201,7 @@ TEST_P(SettingsTest, FifosAtTheSettingsFilesLeaveTheInstanceAnswering) {
     ASSERT_TRUE(showsTab("General"));
     ASSERT_NO_FATAL_FAILURE(captureAnswers());
     EXPECT_EQ(named(settings), 1) << karvo().instanceOut();
-    EXPECT_LE(named(updater), 1) << karvo().instanceOut();
+    EXPECT_EQ(named(updater), KARVO_E2E_SELF_UPDATE ? 1 : 0) << karvo().instanceOut();
 
     // While it runs: a regular file with a shortcut, then a FIFO in its place again. The
     // shortcuts follow both, the second time without the shortcut and without waiting.
@@ -213,6 +213,7 @@ TEST_P(SettingsTest, FifosAtTheSettingsFilesLeaveTheInstanceAnswering) {
     ASSERT_EQ(unlink(settings.c_str()), 0);
     ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
     ASSERT_TRUE(waitTraced("shortcut-changed captureScreenshot", 2)) << karvo().instanceErr();
+    ASSERT_TRUE(waitUntil([&] { return named(settings) == 2; }, 30s)) << karvo().instanceOut();
     ASSERT_NO_FATAL_FAILURE(captureAnswers());
     EXPECT_EQ(named(settings), 2) << karvo().instanceOut();
     EXPECT_TRUE(isFifo(settings));
