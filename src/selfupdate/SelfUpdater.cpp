@@ -52,7 +52,7 @@ void SelfUpdater::start() {
 }
 
 bool SelfUpdater::automaticallyChecksForUpdates() const {
-    const QVariant v = settingsFile(config_.stateFile).value(automaticKey);
+    const QVariant v = readSettingsFile(config_.stateFile).value(automaticKey);
     if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
         if (s == QLatin1String("true"))
@@ -85,7 +85,7 @@ void SelfUpdater::checkIfDue() {
         return;
     if (config_.isBusy && config_.isBusy())
         return; // never while a capture is on screen; the next tick tries again
-    const QDateTime last = settingsFile(config_.stateFile).value(lastCheckKey).toDateTime();
+    const QDateTime last = readSettingsFile(config_.stateFile).value(lastCheckKey).toDateTime();
     if (last.isValid() && last.secsTo(config_.now()) < checkIntervalSecs && last <= config_.now())
         return;
     beginCheck(false);

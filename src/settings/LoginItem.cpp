@@ -121,17 +121,16 @@ QByteArray XdgAutostart::entryText(bool enabled) const {
 }
 
 bool XdgAutostart::isEnabled() const {
-    if (!usableSettingsFile(path_))
-        return false;
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read without waiting: a FIFO there would hold the settings window in open().
+    const SettingsFileBytes read = readSettingsBytes(path_);
+    if (read.state != SettingsFileState::regular || read.readError)
         return false;
     bool inEntry = false;
     bool hidden = false;
     bool switchedOff = false;
     bool ours = false;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
+    for (const QByteArray& raw : read.bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
         if (line.startsWith('[')) {
             inEntry = line == "[Desktop Entry]";
             continue;

@@ -9,7 +9,7 @@
 namespace karvo {
 namespace {
 
-std::optional<Shortcut> readEntry(const QSettings& settings, const QString& name) {
+std::optional<Shortcut> readEntry(const QVariantMap& settings, const QString& name) {
     const QVariant value = settings.value(shortcutSettingsKey(name));
     // Only a string holds a shortcut; anything else is what another program left there.
     if (value.typeId() != QMetaType::QString)
@@ -22,7 +22,7 @@ std::optional<Shortcut> readEntry(const QSettings& settings, const QString& name
 ShortcutStore::ShortcutStore(QStringList names, QObject* parent)
     : QObject(parent), names_(std::move(names)), file_(appSettingsPath()) {
     QDir().mkpath(QFileInfo(file_).absolutePath());
-    const QSettings settings = appSettings();
+    const QVariantMap settings = readSettingsFile(file_);
     for (const QString& name : std::as_const(names_))
         current_.insert(name, readEntry(settings, name));
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &ShortcutStore::reload);
@@ -47,8 +47,7 @@ void ShortcutStore::setShortcut(const QString& name, std::optional<Shortcut> sho
 
 void ShortcutStore::reload() {
     watch();
-    QSettings settings = appSettings();
-    settings.sync();
+    const QVariantMap settings = readSettingsFile(file_);
     for (const QString& name : std::as_const(names_)) {
         const std::optional<Shortcut> now = readEntry(settings, name);
         if (now == current_.value(name))

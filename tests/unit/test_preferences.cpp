@@ -3,6 +3,7 @@
 #include "preferences/Preferences.h"
 #include "support/Fifo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +182,36 @@ TEST_F(PreferencesTest, NoRegularFileGivesDefaultsAndRefusesChanges) {
                                                "file is left as it is and nothing is written to "
                                                "it"));
     }
+}
+
+// Readers get what QSettings would read from the file, and nothing from a FIFO, without
+// waiting for a writer.
+TEST_F(PreferencesTest, SettingsAreReadAsQSettingsReadsThemAndNeverFromAFifo) {
+    {
+        QSettings writer(path, QSettings::IniFormat);
+        writer.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                        QStringLiteral(R"({"carbonKeyCode":18,"carbonModifiers":768})"));
+        writer.setValue(QStringLiteral("automaticallyChecksForUpdates"), false);
+        writer.setValue(QStringLiteral("lastCheck"),
+                        QDateTime(QDate(2026, 12, 31), QTime(23, 59), Qt::UTC));
+        writer.setValue(QStringLiteral("saveFolderPath"), QStringLiteral("/a b/Shots\nnew"));
+        writer.setValue(QStringLiteral("group/size"), QSize(3, 4));
+    }
+    const QSettings reference(path, QSettings::IniFormat);
+    const QVariantMap read = readSettingsFile(path);
+    EXPECT_EQ(read.keys(), reference.allKeys());
+    for (const QString& key : reference.allKeys()) {
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_EQ(read.value(key), reference.value(key));
+    }
+
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(test::makeFifo(path));
+    QVariantMap fromFifo{{QStringLiteral("unread"), true}};
+    EXPECT_TRUE(test::endsWithoutWaitingOnFifo(path, [&] { fromFifo = readSettingsFile(path); }));
+    EXPECT_TRUE(fromFifo.isEmpty());
+    EXPECT_EQ(lines.size(), 1);
+    EXPECT_TRUE(test::isFifo(path));
 }
 
 // The files QSettings would open, named without making a QSettings, which reads its file
