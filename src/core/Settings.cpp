@@ -2,11 +2,13 @@
 
 #include "core/Log.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
@@ -107,8 +109,14 @@ QVariantMap parseSettings(const QByteArray& text) {
         return {};
     // QSettings parses files only: a private copy of the text, which nobody can swap.
     QTemporaryFile copy;
-    if (!copy.open() || copy.write(text) != text.size() || !copy.flush())
+    if (!copy.open() || copy.write(text) != text.size() || !copy.flush()) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            printLine(QStringLiteral("Cannot read the settings: no copy of them can be made in ") +
+                      QDir::tempPath() + QStringLiteral(" (") + copy.errorString() +
+                      QStringLiteral("); using the defaults"));
         return {};
+    }
     const QSettings parsed(copy.fileName(), QSettings::IniFormat);
     QVariantMap values;
     for (const QString& key : parsed.allKeys())

@@ -212,6 +212,22 @@ TEST_F(PreferencesTest, SettingsAreReadAsQSettingsReadsThemAndNeverFromAFifo) {
     EXPECT_TRUE(fromFifo.isEmpty());
     EXPECT_EQ(lines.size(), 1);
     EXPECT_TRUE(test::isFifo(path));
+
+    // Where no private copy can be made to parse, the defaults, and a line that says why.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    // A file where the folder should be: no copy there, even for root.
+    const QString notAFolder = dir.filePath(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(QFile(notAFolder).open(QIODevice::WriteOnly));
+    qputenv("TMPDIR", notAFolder.toUtf8());
+    EXPECT_TRUE(parseSettings("[General]\nhighlightText=false\n").isEmpty());
+    qputenv("TMPDIR", tmp);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Cannot read the settings: no copy of them can "
+                                                   "be made in ")))
+        << lines[1].toStdString();
+    EXPECT_EQ(
+        parseSettings("[General]\nhighlightText=false\n").value(QStringLiteral("highlightText")),
+        QStringLiteral("false"));
 }
 
 // The files QSettings would open, named without making a QSettings, which reads its file
