@@ -17,7 +17,7 @@
 namespace karvo {
 
 bool storedShowInMenuBar() {
-    const QVariant v = appSettings().value(QStringLiteral("showInMenuBar"));
+    const QVariant v = readSettingsFile(appSettingsPath()).value(QStringLiteral("showInMenuBar"));
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     // The settings file keeps a boolean as the text QSettings wrote for it.

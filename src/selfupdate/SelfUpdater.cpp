@@ -1,6 +1,7 @@
 #include "selfupdate/SelfUpdater.h"
 
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Scheduler.h"
 #include "selfupdate/ArchiveInstall.h"
@@ -51,7 +52,7 @@ void SelfUpdater::start() {
 }
 
 bool SelfUpdater::automaticallyChecksForUpdates() const {
-    const QVariant v = QSettings(config_.stateFile, QSettings::IniFormat).value(automaticKey);
+    const QVariant v = readSettingsFile(config_.stateFile).value(automaticKey);
     if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
         if (s == QLatin1String("true"))
@@ -63,7 +64,7 @@ bool SelfUpdater::automaticallyChecksForUpdates() const {
 }
 
 void SelfUpdater::setAutomaticallyChecksForUpdates(bool on) {
-    QSettings state(config_.stateFile, QSettings::IniFormat);
+    QSettings state = settingsFile(config_.stateFile);
     state.setValue(automaticKey, on);
     state.sync();
     if (state.status() != QSettings::NoError)
@@ -84,8 +85,7 @@ void SelfUpdater::checkIfDue() {
         return;
     if (config_.isBusy && config_.isBusy())
         return; // never while a capture is on screen; the next tick tries again
-    const QDateTime last =
-        QSettings(config_.stateFile, QSettings::IniFormat).value(lastCheckKey).toDateTime();
+    const QDateTime last = readSettingsFile(config_.stateFile).value(lastCheckKey).toDateTime();
     if (last.isValid() && last.secsTo(config_.now()) < checkIntervalSecs && last <= config_.now())
         return;
     beginCheck(false);
@@ -202,7 +202,7 @@ void SelfUpdater::feedArrived() {
         fail(QStringLiteral("The update feed cannot be trusted (%1): refused.").arg(error));
         return;
     }
-    QSettings(config_.stateFile, QSettings::IniFormat).setValue(lastCheckKey, config_.now());
+    settingsFile(config_.stateFile).setValue(lastCheckKey, config_.now());
 
     feed_ = *feed;
     packageUrl_ = config_.feedUrl.resolved(feed_.url);

@@ -65,7 +65,7 @@ std::vector<StoredShortcut> readStoredShortcuts(const QStringList& names,
 }
 
 ShortcutStore::ShortcutStore(QStringList names, QObject* parent)
-    : QObject(parent), names_(std::move(names)), file_(appSettings().fileName()) {
+    : QObject(parent), names_(std::move(names)), file_(appSettingsPath()) {
     QDir().mkpath(QFileInfo(file_).absolutePath());
     const std::vector<StoredShortcut> now = read();
     for (qsizetype i = 0; i < names_.size(); ++i) {
@@ -115,8 +115,7 @@ void ShortcutStore::setShortcut(const QString& name, std::optional<Shortcut> sho
 }
 
 std::vector<StoredShortcut> ShortcutStore::read() const {
-    QSettings settings = appSettings();
-    settings.sync();
+    const QVariantMap settings = readSettingsFile(file_);
     QList<QVariant> entries;
     for (const QString& name : std::as_const(names_))
         entries << settings.value(shortcutSettingsKey(name));
