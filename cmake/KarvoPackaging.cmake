@@ -21,7 +21,7 @@ copies the region as a PNG at once, recognizes its text and copies that, or
 opens an editor where the region can be annotated, then copied or saved.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The recognizer loads the English model at run time, which no library dependency names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, qt6-translations-l10n")
 
 # Every Debian package carries its copyright and changelog.
 set(_doc ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)

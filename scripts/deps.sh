@@ -5,6 +5,7 @@ set -euo pipefail
 
 runtime=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libqt6svg6
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-keysyms1-dev libxcb-xkb-dev
     libxkbcommon-dev libxkbcommon-x11-dev zlib1g-dev
     qt6-wayland libwayland-dev wayland-protocols

@@ -54,7 +54,7 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
     symbol->setAlignment(Qt::AlignCenter);
     stack->addWidget(symbol);
 
-    auto* title = new QLabel(QStringLiteral("Screen Recording Permission Required"), this);
+    auto* title = new QLabel(tr("Screen Recording Permission Required"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -62,8 +62,8 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
     stack->addWidget(title);
 
     auto* explanation = secondaryLabel(
-        QStringLiteral("Karvo needs screen recording permission to capture screenshots. This "
-                       "allows the app to see and capture the content on your screen."),
+        tr("Karvo needs screen recording permission to capture screenshots. This allows the "
+           "app to see and capture the content on your screen."),
         this);
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignCenter);
@@ -74,9 +74,9 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
     steps->setContentsMargins(24, 0, 24, 0);
     steps->setHorizontalSpacing(8);
     steps->setVerticalSpacing(8);
-    const QString texts[] = {QStringLiteral("Click \"Open System Settings\" below"),
-                             QStringLiteral("Find Karvo in the list and enable it"),
-                             QStringLiteral("You may need to restart Karvo")};
+    const QString texts[] = {tr("Click \"Open System Settings\" below"),
+                             tr("Find Karvo in the list and enable it"),
+                             tr("You may need to restart Karvo")};
     for (int i = 0; i < 3; ++i) {
         auto* number = secondaryLabel(QString::number(i + 1) + QLatin1Char('.'), this);
         number->setFixedWidth(16);
@@ -91,8 +91,8 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    auto* open = new QPushButton(QStringLiteral("Open System Settings"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* open = new QPushButton(tr("Open System Settings"), this);
     open->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(open);

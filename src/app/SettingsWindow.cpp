@@ -16,11 +16,11 @@ constexpr SettingsTab allTabs[] = {SettingsTab::general, SettingsTab::shortcuts,
 QString SettingsWindow::tabLabel(SettingsTab tab) {
     switch (tab) {
     case SettingsTab::general:
-        return QStringLiteral("General");
+        return tr("General");
     case SettingsTab::shortcuts:
-        return QStringLiteral("Shortcuts");
+        return tr("Shortcuts");
     case SettingsTab::about:
-        return QStringLiteral("About");
+        return tr("About");
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "app/InstanceFolder.h"
 #include "app/SingleInstance.h"
 #include "app/TextCommand.h"
+#include "app/Translations.h"
 #include "platform/IdleRelease.h"
 #include "platform/SessionType.h"
 #include "platform/TerminationSignals.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("karvo.app"));
     QApplication::setDesktopFileName(QStringLiteral(KARVO_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
+    installTranslations(app);
 
     Application karvo;
     // Ended by the session (logout, kill, Ctrl+C): the same clean exit as `karvo quit`. Set

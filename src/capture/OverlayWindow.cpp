@@ -20,7 +20,7 @@ OverlayWindow::OverlayWindow(const QImage& image, const DisplayScreen& screen,
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus, false);
     setFocusPolicy(Qt::StrongFocus);
-    setWindowTitle(QStringLiteral("Karvo Capture"));
+    setWindowTitle(tr("Karvo Capture"));
     // Place the native window before it exists so it is created at the display's scale.
     winId();
     if (screen.qscreen)

@@ -101,7 +101,7 @@ PreviewWindow::PreviewWindow(const QImage& image, QSize cardSize, bool withShado
                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       image_(image) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Karvo Preview"));
+    setWindowTitle(tr("Karvo Preview"));
     if (cardSize.isEmpty())
         cardSize = sizeFor(image.size());
     if (withShadow) {

@@ -2,6 +2,8 @@
 
 #include "shortcuts/KeyPositions.h"
 
+#include <QCoreApplication>
+
 namespace karvo {
 
 QKeySequence shortcutHint(const std::optional<Shortcut>& shortcut) {
@@ -31,7 +33,7 @@ QList<StatusMenuEntry>
 statusMenuEntries(const std::function<std::optional<Shortcut>(const QString&)>& shortcutOf) {
     using Kind = StatusMenuEntry::Kind;
     auto capture = [&](const char* title, const char* name, CaptureMode mode) {
-        return StatusMenuEntry{Kind::item, QString::fromLatin1(title),
+        return StatusMenuEntry{Kind::item, QCoreApplication::translate("karvo::StatusMenu", title),
                                shortcutHint(shortcutOf(QString::fromLatin1(name))),
                                [mode](const StatusActions& a) {
                                    if (a.beginCapture)
@@ -46,22 +48,28 @@ statusMenuEntries(const std::function<std::optional<Shortcut>(const QString&)>& 
     };
     const StatusMenuEntry separator{Kind::separator, {}, {}, {}};
     return {
-        capture("Start Capture", "captureScreenshot", CaptureMode::normal),
+        capture(QT_TRANSLATE_NOOP("karvo::StatusMenu", "Start Capture"), "captureScreenshot",
+                CaptureMode::normal),
         separator,
-        capture("Capture Image", "captureImage", CaptureMode::copyImage),
-        capture("Capture Text", "captureText", CaptureMode::copyText),
+        capture(QT_TRANSLATE_NOOP("karvo::StatusMenu", "Capture Image"), "captureImage",
+                CaptureMode::copyImage),
+        capture(QT_TRANSLATE_NOOP("karvo::StatusMenu", "Capture Text"), "captureText",
+                CaptureMode::copyText),
         separator,
         {Kind::item,
-         QStringLiteral("Check for Updates..."),
+         QCoreApplication::translate("karvo::StatusMenu", "Check for Updates..."),
          {},
          call(&StatusActions::checkForUpdates)},
         separator,
-        {Kind::item, QStringLiteral("Preferences..."),
+        {Kind::item, QCoreApplication::translate("karvo::StatusMenu", "Preferences..."),
          QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)),
          call(&StatusActions::openPreferences)},
-        {Kind::item, QStringLiteral("About"), {}, call(&StatusActions::openAbout)},
+        {Kind::item,
+         QCoreApplication::translate("karvo::StatusMenu", "About"),
+         {},
+         call(&StatusActions::openAbout)},
         separator,
-        {Kind::item, QStringLiteral("Quit"),
+        {Kind::item, QCoreApplication::translate("karvo::StatusMenu", "Quit"),
          QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)), call(&StatusActions::quit)},
     };
 }

@@ -8,9 +8,10 @@
 namespace karvo {
 
 QString aboutVersionLine(const QString& version, const QString& build) {
-    const QString unknown = QStringLiteral("Unknown");
-    return QStringLiteral("Version ") + (version.isEmpty() ? unknown : version) +
-           QStringLiteral(" (") + (build.isEmpty() ? unknown : build) + QStringLiteral(")");
+    const QString unknown = AboutTab::tr("Unknown");
+    //: The program's version and its build number, e.g. "Version 1.2 (34)".
+    return AboutTab::tr("Version %1 (%2)")
+        .arg(version.isEmpty() ? unknown : version, build.isEmpty() ? unknown : build);
 }
 
 AboutTab::AboutTab(AboutInfo info, OpenUrl openUrl, QWidget* parent)
@@ -30,7 +31,7 @@ AboutTab::AboutTab(AboutInfo info, OpenUrl openUrl, QWidget* parent)
     version_->setForegroundRole(QPalette::PlaceholderText);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    website_ = new QPushButton(QStringLiteral("Website"), this);
+    website_ = new QPushButton(tr("Website"), this);
 
     // The name and the version line stay together, centred beside the icon.
     auto* text = new QVBoxLayout;

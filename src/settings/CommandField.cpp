@@ -17,8 +17,8 @@ CommandField::CommandField(const QString& command, QWidget* parent) : QWidget(pa
     text_->setReadOnly(true);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setMinimumWidth(text_->fontMetrics().horizontalAdvance(command) + 16);
-    copy_ = new QPushButton(QStringLiteral("Copy"), this);
-    copy_->setToolTip(QStringLiteral("Copy the command"));
+    copy_ = new QPushButton(tr("Copy"), this);
+    copy_->setToolTip(tr("Copy the command"));
     layout->addWidget(text_);
     layout->addWidget(copy_);
     connect(copy_, &QPushButton::clicked, this,

@@ -37,15 +37,13 @@ void logLine(const QString& line) {
 GeneralTab::GeneralTab(GeneralTabServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     Preferences& prefs = *services_.preferences;
-    menuBar_ = makeSwitch(QStringLiteral("Show Karvo in menu bar"), prefs.showInMenuBar(), this);
+    menuBar_ = makeSwitch(tr("Show Karvo in the panel"), prefs.showInMenuBar(), this);
     // Read once, as the tab is made.
-    launchAtLogin_ =
-        makeSwitch(QStringLiteral("Launch at login"), services_.loginItem->isEnabled(), this);
-    highlightText_ =
-        makeSwitch(QStringLiteral("Highlight detected text"), prefs.highlightText(), this);
+    launchAtLogin_ = makeSwitch(tr("Launch at login"), services_.loginItem->isEnabled(), this);
+    highlightText_ = makeSwitch(tr("Highlight detected text"), prefs.highlightText(), this);
     saveFolder_ = new QPushButton(this);
     saveFolder_->setObjectName(QStringLiteral("saveFolder"));
-    automaticUpdates_ = makeSwitch(QStringLiteral("Check for updates automatically"),
+    automaticUpdates_ = makeSwitch(tr("Check for updates automatically"),
                                    services_.updater->automaticallyChecksForUpdates(), this);
     refreshFolderButton();
 
@@ -53,16 +51,15 @@ GeneralTab::GeneralTab(GeneralTabServices services, QWidget* parent)
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(8);
     layout->addLayout(settingsRow(QStringLiteral("menubar.rectangle"), badgeColor::indigo,
-                                  QStringLiteral("Show Karvo in menu bar"), menuBar_, this));
+                                  tr("Show Karvo in the panel"), menuBar_, this));
     layout->addLayout(settingsRow(QStringLiteral("sun.horizon"), badgeColor::orange,
-                                  QStringLiteral("Launch at login"), launchAtLogin_, this));
+                                  tr("Launch at login"), launchAtLogin_, this));
     layout->addLayout(settingsRow(QStringLiteral("text.viewfinder"), badgeColor::blue,
-                                  QStringLiteral("Highlight detected text"), highlightText_, this));
+                                  tr("Highlight detected text"), highlightText_, this));
     layout->addLayout(settingsRow(QStringLiteral("folder"), badgeColor::purple,
-                                  QStringLiteral("Screenshot save location"), saveFolder_, this));
+                                  tr("Screenshot save location"), saveFolder_, this));
     layout->addLayout(settingsRow(QStringLiteral("arrow.triangle.2.circlepath"), badgeColor::green,
-                                  QStringLiteral("Check for updates automatically"),
-                                  automaticUpdates_, this));
+                                  tr("Check for updates automatically"), automaticUpdates_, this));
     layout->addStretch(1);
 
     connect(menuBar_, &QCheckBox::toggled, this, &GeneralTab::showInMenuBarChanged);
@@ -93,11 +90,11 @@ void GeneralTab::showInMenuBarChanged(bool on) {
     if (!hiddenAlert_) {
         hiddenAlert_ = new QMessageBox(this);
         hiddenAlert_->setWindowTitle(QStringLiteral("Karvo"));
-        hiddenAlert_->setText(QStringLiteral("Karvo Is Now Hidden"));
+        hiddenAlert_->setText(tr("Karvo Is Now Hidden"));
         hiddenAlert_->setInformativeText(
-            QStringLiteral("To open preference window in the future, open Karvo again from your "
-                           "application launcher while Karvo is running."));
-        hiddenAlert_->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+            tr("To open the settings window again, start Karvo from your application "
+               "launcher: the running Karvo opens it."));
+        hiddenAlert_->addButton(tr("OK"), QMessageBox::RejectRole);
         hiddenAlert_->setAttribute(Qt::WA_DeleteOnClose);
     }
     hiddenAlert_->open();

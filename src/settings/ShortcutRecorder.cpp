@@ -38,7 +38,7 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, QString name, QWi
     setMinimumWidth(170);
     setFocusPolicy(Qt::StrongFocus);
     clear_->setText(QStringLiteral("×"));
-    clear_->setAccessibleName(QStringLiteral("Clear shortcut"));
+    clear_->setAccessibleName(tr("Clear shortcut"));
     clear_->setAutoRaise(true);
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->setCursor(Qt::ArrowCursor);
@@ -64,7 +64,7 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, QString name, QWi
 void ShortcutRecorder::refresh() {
     const std::optional<Shortcut> s = shortcuts_.shortcut(name_);
     if (!recording_)
-        setText(s ? shortcutLabel(*s) : emptyText());
+        setText(s ? translatedShortcutLabel(*s) : emptyText());
     clear_->setVisible(s.has_value() && !recording_);
 }
 
@@ -136,7 +136,7 @@ void ShortcutRecorder::record(QKeyEvent* event) {
     const std::optional<int> carbon =
         carbonFromEvdev(static_cast<int>(event->nativeScanCode()) - 8);
     if (!carbon) {
-        setText(QStringLiteral("This key cannot be used"));
+        setText(tr("This key cannot be used"));
         return;
     }
     const Shortcut wanted{*carbon, carbonModifiers(mods)};
@@ -144,7 +144,7 @@ void ShortcutRecorder::record(QKeyEvent* event) {
     for (const ShortcutName& other : shortcutNames) {
         const QString otherName = QLatin1String(other.name);
         if (otherName != name_ && shortcuts_.shortcut(otherName) == wanted) {
-            setText(usedByText(QString::fromLatin1(other.label)));
+            setText(usedByText(shortcutTitle(other)));
             return;
         }
     }

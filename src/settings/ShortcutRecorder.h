@@ -21,12 +21,12 @@ public:
     bool isRecording() const { return recording_; }
     QToolButton* clearButton() const { return clear_; }
 
-    static QString emptyText() { return QStringLiteral("Record Shortcut"); }
-    static QString recordingText() { return QStringLiteral("Press a shortcut…"); }
-    static QString takenText() { return QStringLiteral("In use by another application"); }
+    static QString emptyText() { return tr("Record Shortcut"); }
+    static QString recordingText() { return tr("Press a shortcut…"); }
+    static QString takenText() { return tr("In use by another application"); }
     // `title` is the other name's, as its row shows it.
     static QString usedByText(const QString& title) { return tr("Used by %1").arg(title); }
-    static QString needsModifierText() { return QStringLiteral("Add Ctrl, Alt, Shift or Super"); }
+    static QString needsModifierText() { return tr("Add Ctrl, Alt, Shift or Super"); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

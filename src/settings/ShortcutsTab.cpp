@@ -43,7 +43,7 @@ ShortcutsTab::ShortcutsTab(GlobalShortcuts& shortcuts, QWidget* parent) : QWidge
         recorders << recorder;
         commands << command;
         layout->addLayout(settingsRow(QString::fromLatin1(rows[i].symbol), rows[i].color,
-                                      QString::fromLatin1(shortcutNames[i].label), control, this));
+                                      shortcutTitle(shortcutNames[i]), control, this));
     }
     auto* footer = new QLabel(this);
     footer->setObjectName(QStringLiteral("footer"));
@@ -59,8 +59,8 @@ ShortcutsTab::ShortcutsTab(GlobalShortcuts& shortcuts, QWidget* parent) : QWidge
             w->setVisible(available);
         for (QWidget* w : commands)
             w->setVisible(!available);
-        footer->setText(available ? QStringLiteral("Click to record a shortcut, then press your "
-                                                   "desired key combination")
+        footer->setText(available ? tr("Click to record a shortcut, then press your "
+                                       "desired key combination")
                                   : shortcutsUnavailableNote());
     };
     follow();

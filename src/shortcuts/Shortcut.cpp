@@ -2,6 +2,7 @@
 
 #include "shortcuts/KeyPositions.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -72,19 +73,33 @@ std::uint32_t carbonModifiers(std::uint32_t keyMask) {
     return mask;
 }
 
-QString shortcutLabel(const Shortcut& shortcut) {
+namespace {
+
+QString label(const Shortcut& shortcut, QString (*name)(const char*)) {
     const std::uint32_t m = keyModifiers(shortcut.carbonModifiers);
     QStringList parts;
     if (m & ctrlModifier)
-        parts << QStringLiteral("Ctrl");
+        parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Ctrl"));
     if (m & altModifier)
-        parts << QStringLiteral("Alt");
+        parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Alt"));
     if (m & shiftModifier)
-        parts << QStringLiteral("Shift");
+        parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Shift"));
     if (m & superModifier)
-        parts << QStringLiteral("Super");
+        parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Super"));
     parts << carbonKeyName(shortcut.carbonKeyCode);
     return parts.join(QLatin1Char('+'));
+}
+
+} // namespace
+
+QString shortcutLabel(const Shortcut& shortcut) {
+    return label(shortcut, [](const char* text) { return QString::fromLatin1(text); });
+}
+
+QString translatedShortcutLabel(const Shortcut& shortcut) {
+    return label(shortcut, [](const char* text) {
+        return QCoreApplication::translate("karvo::Shortcut", text);
+    });
 }
 
 std::optional<QString> shortcutRefusal(const Shortcut& shortcut) {

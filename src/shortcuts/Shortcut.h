@@ -44,8 +44,10 @@ std::optional<Shortcut> shortcutFromJson(const QString& json);
 std::uint32_t keyModifiers(std::uint32_t carbonModifiers);
 std::uint32_t carbonModifiers(std::uint32_t keyModifiers);
 
-// A label for menus and the recorder: "Ctrl+Shift+A", from the key's ANSI name.
+// A label for the log: "Ctrl+Shift+A", from the key's ANSI name.
 QString shortcutLabel(const Shortcut& shortcut);
+// The same in the user's language, for the recorder ("Strg+Umschalt+A").
+QString translatedShortcutLabel(const Shortcut& shortcut);
 
 // Why a well-formed stored shortcut must not be grabbed, or nothing: without Ctrl, Alt, Shift
 // or Super (F-keys aside), and with the Function bit (no key sends it here, so it would be

@@ -1,5 +1,7 @@
 #include "shortcuts/ShortcutCommands.h"
 
+#include <QCoreApplication>
+
 namespace karvo {
 
 QString captureCommand(CaptureMode mode) {
@@ -10,8 +12,10 @@ QString captureCommand(CaptureMode mode) {
 }
 
 QString shortcutsUnavailableNote() {
-    return QStringLiteral("This desktop does not let applications set global shortcuts: add "
-                          "each command as a custom shortcut in the desktop's keyboard settings");
+    return QCoreApplication::translate(
+        "karvo::ShortcutsTab",
+        "This desktop does not let applications set global shortcuts: add each command as a "
+        "custom shortcut in the desktop's keyboard settings");
 }
 
 } // namespace karvo

@@ -14,8 +14,15 @@
 namespace karvo::toolbar {
 namespace {
 
-const char* const colorNames[] = {"Red",  "Orange", "Yellow", "Green",
-                                  "Blue", "Purple", "White",  "Black"};
+const char* const colorNames[] = {
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Red"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Orange"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Yellow"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Green"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Blue"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Purple"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "White"),
+    QT_TRANSLATE_NOOP("karvo::toolbar::ColorPalettePopover", "Black")};
 
 // A swatch takes the clicks; the popover paints it.
 class SwatchButton final : public QAbstractButton {
@@ -63,13 +70,13 @@ void paintSwatch(QPainter& painter, const QPointF& center, const QColor& color, 
 ColorPalettePopover::ColorPalettePopover(Scheduler& scheduler, QWidget* layer)
     : QWidget(layer), opacity_(scheduler, this) {
     setAttribute(Qt::WA_NoSystemBackground);
-    setAccessibleName(QStringLiteral("Colours"));
+    setAccessibleName(tr("Colours"));
     const auto& colors = paletteColors();
     for (std::size_t i = 0; i < colors.size(); ++i) {
         auto* swatch = new SwatchButton(this);
         swatch->setFocusPolicy(Qt::NoFocus);
         swatch->setAttribute(Qt::WA_NoSystemBackground);
-        swatch->setAccessibleName(QString::fromUtf8(colorNames[i]));
+        swatch->setAccessibleName(tr(colorNames[i]));
         const QColor color = colors[i];
         connect(swatch, &QAbstractButton::clicked, this, [this, color] {
             if (onPick)

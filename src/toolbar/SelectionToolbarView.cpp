@@ -20,7 +20,7 @@ QAccessibleInterface* accessibleToolbar(const QString& className, QObject* objec
     if (className == QLatin1String("karvo::toolbar::SelectionToolbarView") && object &&
         object->isWidgetType())
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ToolBar,
-                                     QStringLiteral("Selection toolbar"));
+                                     SelectionToolbarView::tr("Selection toolbar"));
     return nullptr;
 }
 
@@ -38,7 +38,7 @@ SelectionToolbarView::SelectionToolbarView(Scheduler& scheduler, QWidget* layer,
     : QWidget(parent), scheduler_(&scheduler), layer_(layer), tooltipOpacity_(scheduler, this) {
     installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
-    setAccessibleName(QStringLiteral("Selection toolbar"));
+    setAccessibleName(tr("Selection toolbar"));
     scheme_ = schemeWithInk(false);
     const Layout& l = toolbar::layout();
     for (Item item : items) {

@@ -7,8 +7,8 @@ ToolbarButton::ToolbarButton(Item item, Scheduler& scheduler, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     const ItemInfo& i = info(item);
-    setAccessibleName(QString::fromUtf8(i.name));
-    setAccessibleDescription(QString::fromUtf8(i.description));
+    setAccessibleName(tr(i.name));
+    setAccessibleDescription(tr(i.description));
     connect(this, &QAbstractButton::pressed, this, &ToolbarButton::lookChanged);
     connect(this, &QAbstractButton::released, this, &ToolbarButton::lookChanged);
 }

@@ -104,14 +104,23 @@ void paintActiveCapsule(QPainter& painter, const QPointF& center, double opacity
 
 const ItemInfo& info(Item item) {
     static const ItemInfo table[] = {
-        {"pointer.arrow.ipad", 16, "V", "Pointer", "Press V"},
-        {"rectangle", 16, "R", "Rectangle", "Press R"},
-        {"line.diagonal", 16, "L", "Line", "Press L"},
-        {"arrow.up.right", 16, "A", "Arrow", "Press A"},
-        {"character.textbox", 16, "T", "Text", "Press T"},
-        {"", 0, "", "Colour", "Choose the annotation colour"},
-        {"doc.on.doc", 15, "", "Copy", "Copy the selection"},
-        {"xmark", 16, "", "Close", "End the capture"},
+        {"pointer.arrow.ipad", 16, "V",
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Pointer"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Press V")},
+        {"rectangle", 16, "R", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Rectangle"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Press R")},
+        {"line.diagonal", 16, "L", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Line"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Press L")},
+        {"arrow.up.right", 16, "A", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Arrow"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Press A")},
+        {"character.textbox", 16, "T", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Text"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Press T")},
+        {"", 0, "", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Colour"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Choose the annotation colour")},
+        {"doc.on.doc", 15, "", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Copy"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Copy the selection")},
+        {"xmark", 16, "", QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "Close"),
+         QT_TRANSLATE_NOOP("karvo::toolbar::ToolbarButton", "End the capture")},
     };
     return table[index(item)];
 }

@@ -30,8 +30,8 @@ struct ItemInfo {
     const char* symbol;      // the icon's file, named after the symbol it draws
     double iconSize;         // points
     const char* keyLetter;   // the tooltip: the key that selects the tool; empty for none
-    const char* name;        // accessible name
-    const char* description; // accessible description
+    const char* name;        // accessible name, English (ToolbarButton translates it)
+    const char* description; // accessible description, likewise
 };
 const ItemInfo& info(Item item);
 

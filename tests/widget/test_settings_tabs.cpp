@@ -124,8 +124,10 @@ TEST_F(GeneralTabTest, HidingTheTrayIconShowsTheAlertOnce) {
     EXPECT_TRUE(alert->isVisible());
     EXPECT_EQ(alert->text(), QStringLiteral("Karvo Is Now Hidden"));
     EXPECT_EQ(alert->informativeText(),
-              QStringLiteral("To open preference window in the future, open Karvo again from "
-                             "your application launcher while Karvo is running."));
+              QStringLiteral("To open the settings window again, start Karvo from your "
+                             "application launcher: the running Karvo opens it."));
+    // The desktop's word for where the icon was.
+    EXPECT_EQ(tab->menuBarSwitch()->text(), QStringLiteral("Show Karvo in the panel"));
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttonRole(alert->buttons().first()), QMessageBox::RejectRole);
     QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);

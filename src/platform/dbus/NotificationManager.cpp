@@ -85,10 +85,8 @@ void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileU
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     // A server without the "actions" capability shows the notification and ignores them.
-    call << QStringLiteral("Karvo") << 0u << QString() << QStringLiteral("Screenshot Saved")
-         << fileName
-         << QStringList{kDefaultAction, QStringLiteral("Show"), show, QStringLiteral("Show")}
-         << hints << -1;
+    call << QStringLiteral("Karvo") << 0u << QString() << tr("Screenshot Saved") << fileName
+         << QStringList{kDefaultAction, tr("Show"), show, tr("Show")} << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, url, generation = serverGeneration_](QDBusPendingCallWatcher* w) {

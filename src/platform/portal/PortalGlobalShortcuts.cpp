@@ -130,7 +130,7 @@ void PortalGlobalShortcuts::bindShortcuts() {
         if (!actions_.contains(name))
             continue;
         QVariantMap properties;
-        properties.insert(QStringLiteral("description"), QString::fromLatin1(n.label));
+        properties.insert(QStringLiteral("description"), shortcutTitle(n));
         // Unrecorded, the name is still offered: the desktop's settings may give it a key.
         if (const std::optional<Shortcut> s = store_.shortcut(name))
             if (const QString trigger = portalTrigger(*s); !trigger.isEmpty())
