@@ -37,7 +37,8 @@ SettingsWindow::SettingsWindow(AppState& state, const SettingsContent& content, 
         page->setObjectName(tabLabel(tab));
         tabs_->addTab(page, tabLabel(tab));
     }
-    tabs_->setFixedSize(450, 260);
+    // Wider where a language's words or a tab's commands need it, never cut.
+    tabs_->setMinimumSize(450, 260);
     if (content)
         content(page(SettingsTab::general), page(SettingsTab::shortcuts), page(SettingsTab::about));
     showTab(state_.selectedSettingsTab());
