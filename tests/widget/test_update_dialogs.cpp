@@ -60,6 +60,24 @@ TEST(UpdateDialogsTest, ProgressMovesOneBarAndCancelAnswersOnce) {
     EXPECT_EQ(cancels, 1);
 }
 
+TEST(UpdateDialogsTest, InstallingShowsABusyBarThenTheFilesAndNoCancel) {
+    QtUpdateDialogs dialogs;
+    dialogs.showInstalling(0, 0);
+    QDialog* shown = dialogs.current();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    auto* bar = shown->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), 0); // busy while the archive unpacks
+    dialogs.showInstalling(3, 12);
+    EXPECT_EQ(dialogs.current(), shown);
+    EXPECT_EQ(bar->maximum(), 12);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(button(shown, QStringLiteral("Cancel")), nullptr);
+    dialogs.showInstalled(QStringLiteral("0.2.0"), [](bool) {});
+    EXPECT_NE(dialogs.current(), shown);
+}
+
 TEST(UpdateDialogsTest, EachDialogReplacesTheOneBefore) {
     QtUpdateDialogs dialogs;
     bool cancelled = false;
