@@ -74,6 +74,11 @@ struct FakeDialogs final : UpdateDialogs {
     void close() override { shown << QStringLiteral("close"); }
 };
 
+// QTRY_* only return from a gtest body when the bound passes: this fails the test instead.
+bool eventually(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 15000);
+}
+
 QByteArray randomBytes(int n) {
     QByteArray b(n, Qt::Uninitialized);
     QRandomGenerator gen(7);
@@ -283,7 +288,7 @@ TEST_F(SelfUpdaterTest, FindsDownloadsVerifiesAndInstallsANewerRelease) {
     EXPECT_TRUE(QSettings(config().stateFile, QSettings::IniFormat)
                     .value(QStringLiteral("lastCheck"))
                     .isValid());
-    QTRY_COMPARE(restarts, 1);
+    ASSERT_TRUE(eventually([&] { return restarts == 1; }));
     EXPECT_TRUE(u->canCheckForUpdates());
 }
 
@@ -490,7 +495,7 @@ TEST_F(SelfUpdaterTest, CancellingTheDownloadDropsItSilently) {
     auto u = makeUpdater(config());
     QSignalSpy done(u.get(), &SelfUpdater::finished);
     u->checkForUpdates();
-    QTRY_VERIFY(dialogs.progress.size() >= 2);
+    ASSERT_TRUE(eventually([&] { return dialogs.progress.size() >= 2; }));
     ASSERT_TRUE(done.isEmpty());
     dialogs.cancelDownload();
     ASSERT_FALSE(done.isEmpty());
@@ -507,7 +512,7 @@ TEST_F(SelfUpdaterTest, ACheckWhileOneRunsStartsNothingAndTheFlagSaysSo) {
     u->checkForUpdates();
     EXPECT_FALSE(u->canCheckForUpdates());
     u->checkForUpdates();
-    QTRY_COMPARE(done.size(), 1);
+    ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
     EXPECT_EQ(server->hits(QStringLiteral("/feed.json")), 1);
     EXPECT_EQ(dialogs.shown.count(QStringLiteral("checking")), 1);
     EXPECT_TRUE(u->canCheckForUpdates());
@@ -525,7 +530,7 @@ TEST_F(SelfUpdaterTest, ScheduledChecksAreDailyQuietAndNeverDuringACapture) {
     capturing = false;
     // Onto the tick, not past it: a check's deadline runs on the same clock.
     scheduler.advance(SelfUpdater::scheduledCheckTickMs - SelfUpdater::firstScheduledCheckMs);
-    QTRY_COMPARE(done.size(), 1);
+    ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first().first().toString(), QStringLiteral("up to date"));
     EXPECT_TRUE(dialogs.shown.isEmpty()); // nothing to say, so nothing said
 
@@ -538,7 +543,7 @@ TEST_F(SelfUpdaterTest, ScheduledChecksAreDailyQuietAndNeverDuringACapture) {
         .setValue(QStringLiteral("lastCheck"), QDateTime::currentDateTimeUtc().addDays(-2));
     server->route(QStringLiteral("/feed.json"), {500, "down", {}, {}});
     scheduler.advance(SelfUpdater::scheduledCheckTickMs);
-    QTRY_COMPARE(done.size(), 2);
+    ASSERT_TRUE(eventually([&] { return done.size() == 2; }));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(log.last().contains(QStringLiteral("answered 500")));
 
@@ -548,7 +553,7 @@ TEST_F(SelfUpdaterTest, ScheduledChecksAreDailyQuietAndNeverDuringACapture) {
     publish(QStringLiteral("0.2.0"), archive);
     dialogs.install = false;
     scheduler.advance(static_cast<int>(SelfUpdater::firstRetrySecs * 1000));
-    QTRY_COMPARE(done.size(), 3);
+    ASSERT_TRUE(eventually([&] { return done.size() == 3; }));
     EXPECT_EQ(dialogs.shown,
               QStringList{QStringLiteral("available 0.2.0 over 0.1.0: Faster captures.")}
                   << QStringLiteral("close"));
@@ -774,7 +779,7 @@ TEST_F(SelfUpdaterTest, TheUsersCheckTakesOverAScheduledCheckStalledOnASlowServe
     auto u = makeUpdater(config());
     QSignalSpy done(u.get(), &SelfUpdater::finished);
     scheduler.advance(SelfUpdater::firstScheduledCheckMs);
-    QTRY_COMPARE(server->hits(QStringLiteral("/feed.json")), 1);
+    ASSERT_TRUE(eventually([&] { return server->hits(QStringLiteral("/feed.json")) == 1; }));
     EXPECT_EQ(u->phase(), SelfUpdater::Phase::checking);
     EXPECT_TRUE(u->canCheckForUpdates());
 
@@ -782,7 +787,7 @@ TEST_F(SelfUpdaterTest, TheUsersCheckTakesOverAScheduledCheckStalledOnASlowServe
     u->checkForUpdates();
     ASSERT_FALSE(dialogs.shown.isEmpty());
     EXPECT_EQ(dialogs.shown.first(), QStringLiteral("checking"));
-    QTRY_COMPARE(done.size(), 1);
+    ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
     EXPECT_EQ(done.first().first().toString(), QStringLiteral("up to date"));
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("up to date 0.1.0"));
     EXPECT_EQ(server->hits(QStringLiteral("/feed.json")), 2);
@@ -821,17 +826,18 @@ TEST_F(SelfUpdaterTest, ATransferThatTricklesEndsAtItsDeadline) {
         auto u = makeUpdater(c);
         QSignalSpy done(u.get(), &SelfUpdater::finished);
         u->checkForUpdates();
-        if (!row.feed)
-            QTRY_VERIFY(!dialogs.progress.empty());
+        if (!row.feed) {
+            ASSERT_TRUE(eventually([&] { return !dialogs.progress.empty(); }));
+        }
         const qint64 sent = server->bytesSent(row.path);
-        QTRY_VERIFY(server->bytesSent(row.path) >= sent + 3);
+        ASSERT_TRUE(eventually([&] { return server->bytesSent(row.path) >= sent + 3; }));
         scheduler.advance(1000);
         EXPECT_TRUE(done.isEmpty()) << "ended before its deadline";
         const int deadline = row.feed ? c.feedDeadlineMs : static_cast<int>(archive.size());
         scheduler.advance(deadline - 1001);
         EXPECT_TRUE(done.isEmpty()) << "ended before its deadline";
         scheduler.advance(1);
-        QTRY_COMPARE(done.size(), 1);
+        ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
         const QString outcome = done.first().first().toString();
         EXPECT_TRUE(outcome.contains(row.says)) << outcome.toStdString();
         expectNothingInstalled();
@@ -856,16 +862,17 @@ TEST_F(SelfUpdaterTest, AFailedScheduledCheckIsRetriedAfterAnHourThenDaily) {
     auto hits = [this] { return server->hits(QStringLiteral("/feed.json")); };
     const int minute = 60 * 1000;
     scheduler.advance(SelfUpdater::firstScheduledCheckMs); // at 1 min
-    QTRY_COMPARE(done.size(), 1);
+    ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
+    // A check starts (or not) within the tick, before any byte goes out.
     scheduler.advance(68 * minute); // ticks at 10, 20, … 60 min leave the server alone
-    EXPECT_EQ(hits(), 1);
+    EXPECT_EQ(u->phase(), SelfUpdater::Phase::idle) << "checked again within the hour";
     scheduler.advance(1 * minute); // 70 min: an hour after the failure
-    QTRY_COMPARE(done.size(), 2);
+    ASSERT_TRUE(eventually([&] { return done.size() == 2; }));
     EXPECT_EQ(hits(), 2);
     scheduler.advance(24 * 60 * minute - 10 * minute);
-    EXPECT_EQ(hits(), 2);
+    EXPECT_EQ(u->phase(), SelfUpdater::Phase::idle) << "checked again within the day";
     scheduler.advance(10 * minute); // a day after the second failure
-    QTRY_COMPARE(done.size(), 3);
+    ASSERT_TRUE(eventually([&] { return done.size() == 3; }));
     EXPECT_EQ(hits(), 3);
     EXPECT_EQ(log.count(), 3); // a line for each failure, no more
     EXPECT_TRUE(dialogs.shown.isEmpty());
