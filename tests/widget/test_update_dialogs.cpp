@@ -84,7 +84,7 @@ TEST(UpdateDialogsTest, EachDialogReplacesTheOneBefore) {
     dialogs.showChecking([&cancelled] { cancelled = true; });
     QPointer<QDialog> checking = dialogs.current();
     dialogs.showError(QStringLiteral("The update feed is larger than 1 MB: refused."));
-    QTRY_VERIFY(!checking);
+    ASSERT_TRUE(QTest::qWaitFor([&checking] { return checking.isNull(); }, 5000));
     EXPECT_FALSE(cancelled); // replacing is not the user's cancel
     auto* box = qobject_cast<QMessageBox*>(dialogs.current());
     ASSERT_TRUE(box);
