@@ -87,7 +87,7 @@ std::optional<Journal> readJournal(const QString& file, QString* error) {
     Journal j;
     j.version = o.value(QLatin1String("version")).toString();
     const QJsonArray files = o.value(QLatin1String("files")).toArray();
-    for (const QJsonValue& v : files) {
+    for (const auto& v : files) {
         Entry e{v[QLatin1String("path")].toString(), v[QLatin1String("replaces")].toBool(true)};
         // A journal names only what an archive could have held.
         if (const auto problem = archiveMemberProblem(e.path, MemberKind::file)) {

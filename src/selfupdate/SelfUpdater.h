@@ -49,7 +49,7 @@ struct SelfUpdaterConfig {
     // still accepted, or at the floor when that is longer.
     int feedDeadlineMs = 30000;
     int archiveDeadlineFloorMs = 120000;
-    qint64 archiveSlowestBytesPerSecond = 32 * 1024;
+    qint64 archiveSlowestBytesPerSecond = qint64{32} * 1024;
     SwitchOps switchOps = systemSwitchOps();
 };
 

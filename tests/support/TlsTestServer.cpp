@@ -101,7 +101,7 @@ void TlsTestServer::serve(QSslSocket* socket) {
             // kernel's buffers).
             auto left = std::make_shared<qint64>(*route.stream);
             auto more = [this, socket, left, path] {
-                constexpr qint64 piece = 64 * 1024;
+                constexpr qint64 piece = qint64{64} * 1024;
                 while (*left > 0 &&
                        socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * piece) {
                     const qint64 n = std::min(piece, *left);
