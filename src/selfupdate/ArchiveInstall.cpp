@@ -44,6 +44,17 @@ bool isFolder(const QString& path) {
     return ::lstat(native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder and what it holds, or only the link or file found at its name.
+void removeTree(const QString& path) {
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(native(path).constData());
+}
+
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -163,7 +174,7 @@ public:
         if (::unlink(native(folder_ + QLatin1Char('/') + journalName).constData()) != 0 &&
             errno != ENOENT)
             return false;
-        QDir(folder_).removeRecursively();
+        removeTree(folder_);
         return true;
     }
 
@@ -283,14 +294,14 @@ InstallOutcome installRelease(const QString& archive, const QString& prefix, con
     };
     if (exists(journalFile))
         return refuse(tr("an earlier update has not ended (restart Karvo to end it)"));
-    QDir(folder).removeRecursively();
+    removeTree(folder);
     if (::mkdir(native(folder).constData(), 0700) != 0 ||
         ::mkdir(native(folder + QStringLiteral("/new")).constData(), 0700) != 0) {
         out.message = tr("Karvo cannot write to %1 (%2), so the update was not installed.")
                           .arg(prefix, systemError(errno));
         return out;
     }
-    auto discard = [&folder] { QDir(folder).removeRecursively(); };
+    auto discard = [&folder] { removeTree(folder); };
     if (progress)
         progress(0, 0);
     if (!unpack(archive, folder + QStringLiteral("/new"), prefix, &out)) {
@@ -373,7 +384,7 @@ Recovery recoverSwitch(const QString& prefix, const QString& runningVersion, QSt
     if (!exists(journalFile)) {
         // An unpacking that was stopped, or a switch that ended before its folder was gone.
         if (exists(folder))
-            QDir(folder).removeRecursively();
+            removeTree(folder);
         return Recovery::nothing;
     }
     QString error;

@@ -26,6 +26,12 @@ QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text,
     return box;
 }
 
+// A dialog that Escape does not close: an install that has begun ends on its own.
+class UncancellableDialog final : public QDialog {
+public:
+    void reject() override {}
+};
+
 // Runs a callback once, even when several signals of a dialog reach it.
 template <typename F> std::shared_ptr<F> once(F f) {
     return std::make_shared<F>(std::move(f));
@@ -150,7 +156,7 @@ void QtUpdateDialogs::showProgress(std::uint64_t received, std::uint64_t total,
 
 void QtUpdateDialogs::showInstalling(int done, int total) {
     if (!installBar_ || !dialog_) {
-        auto* dialog = new QDialog;
+        auto* dialog = new UncancellableDialog;
         dialog->setObjectName(QStringLiteral("installing"));
         auto* layout = new QVBoxLayout(dialog);
         layout->addWidget(new QLabel(

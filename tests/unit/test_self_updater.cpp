@@ -749,6 +749,17 @@ TEST_F(SelfUpdaterTest, TheNextStartEndsAKilledSwitchTheWayOfTheRunningProgram) 
     }
 }
 
+// The switch folder is removed by its own name: a link there is not followed.
+TEST_F(SelfUpdaterTest, ALinkAtTheSwitchFolderIsRemovedAndItsTargetKept) {
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(writeFile(elsewhere + QStringLiteral("/keep.txt"), "kept"));
+    ASSERT_TRUE(QFile::link(elsewhere, switchFolder(prefix())));
+    QString detail;
+    EXPECT_EQ(recoverSwitch(prefix(), QStringLiteral("0.1.0"), &detail), Recovery::nothing);
+    EXPECT_FALSE(QFileInfo(switchFolder(prefix())).isSymLink());
+    EXPECT_EQ(readFile(elsewhere + QStringLiteral("/keep.txt")), "kept");
+}
+
 TEST_F(SelfUpdaterTest, InstallsOffTheGuiThreadWithProgressInTheDialog) {
     SelfUpdaterConfig c = config();
     QThread* gui = QThread::currentThread();

@@ -74,6 +74,9 @@ TEST(UpdateDialogsTest, InstallingShowsABusyBarThenTheFilesAndNoCancel) {
     EXPECT_EQ(bar->maximum(), 12);
     EXPECT_EQ(bar->value(), 3);
     EXPECT_EQ(button(shown, QStringLiteral("Cancel")), nullptr);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.current(), shown);
+    EXPECT_TRUE(shown->isVisible());
     dialogs.showInstalled(QStringLiteral("0.2.0"), [](bool) {});
     EXPECT_NE(dialogs.current(), shown);
 }
