@@ -889,6 +889,34 @@ TEST_F(SelfUpdaterTest, AFailedScheduledCheckIsRetriedAfterAnHourThenDaily) {
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
+TEST(ArchiveMemberTest, OnlyFilesAndFoldersInsideTheTree) {
+    struct Row {
+        const char* path;
+        MemberKind kind;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"bin/karvo", MemberKind::file, true},
+        {"share/karvo", MemberKind::folder, true},
+        {".hidden/file..name", MemberKind::file, true},
+        {"share/link", MemberKind::other, false},
+        {"", MemberKind::folder, false},
+        {"/etc/passwd", MemberKind::file, false},
+        {"../outside", MemberKind::file, false},
+        {"share/../../outside", MemberKind::file, false},
+        {"share//karvo", MemberKind::file, false},
+        {"./bin/karvo", MemberKind::file, false},
+        {"share/karvo/", MemberKind::folder, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(!archiveMemberProblem(QString::fromUtf8(row.path), row.kind).has_value(),
+                  row.accepted);
+    }
+    EXPECT_TRUE(archiveMemberProblem(QStringLiteral("bin/ka") + QChar(0) + QStringLiteral("rvo"),
+                                     MemberKind::file));
+}
+
 // Each failure in one sentence: what happened and what to do, never a tool's raw output.
 TEST(UpdateMessagesTest, EachFailureIsOneSentenceThatSaysWhatToDo) {
     QByteArray fullDisk;
