@@ -293,6 +293,9 @@ void SelfUpdater::feedArrived() {
                                      if (phase_ != Phase::choosing)
                                          return;
                                      if (yes) {
+                                         // From here on the user follows it: a failure
+                                         // replaces the progress dialog with its reason.
+                                         userInitiated_ = true;
                                          download();
                                          return;
                                      }

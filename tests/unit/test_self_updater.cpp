@@ -559,6 +559,22 @@ TEST_F(SelfUpdaterTest, ScheduledChecksAreDailyQuietAndNeverDuringACapture) {
                   << QStringLiteral("close"));
 }
 
+// Once the user has said Install, a failure is theirs to read: the progress dialog made way for
+// nothing before.
+TEST_F(SelfUpdaterTest, AScheduledUpdateTheUserInstallsSaysWhyItFailed) {
+    server->route(QStringLiteral("/karvo-0.2.0.tar.gz"), {404, "gone", {}, {}});
+    auto u = makeUpdater(config());
+    QSignalSpy done(u.get(), &SelfUpdater::finished);
+    scheduler.advance(SelfUpdater::firstScheduledCheckMs);
+    ASSERT_TRUE(eventually([&] { return done.size() == 1; }));
+    ASSERT_GE(dialogs.shown.size(), 3);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("available 0.2.0")));
+    EXPECT_EQ(dialogs.shown[1], QStringLiteral("progress"));
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("error The download from")))
+        << dialogs.shown.last().toStdString();
+    expectNothingInstalled();
+}
+
 TEST_F(SelfUpdaterTest, AutomaticSettingSurvivesARestart) {
     {
         auto u = makeUpdater(config());
