@@ -9,6 +9,7 @@
 #include "update/UpdateDialogs.h"
 #include "update/UpdaterManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,6 +30,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+
+#include <unistd.h>
 
 namespace karvo::update {
 namespace {
@@ -737,31 +741,72 @@ TEST_F(SelfUpdaterTest, EverySwitchStepThatFailsOrIsKilledLeavesOneWholeRelease)
     EXPECT_GT(unfinished, 0);
 }
 
-// What the next start does with the journal of a switch that was killed, through the updater.
+// Runs the switch in a child process of this test program, killed (SIGKILL) at the switch call
+// numbered `at`: what is on the disk then is what a killed Karvo leaves.
+bool killedSwitch(const QString& archive, const QString& prefix, int at) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KARVO_TEST_SWITCH_ARCHIVE"), archive);
+    env.insert(QStringLiteral("KARVO_TEST_SWITCH_PREFIX"), prefix);
+    env.insert(QStringLiteral("KARVO_TEST_SWITCH_KILL_AT"), QString::number(at));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=KilledSwitchChild.*")});
+    return child.waitForFinished(60000) && child.exitStatus() == QProcess::CrashExit;
+}
+
+TEST(KilledSwitchChild, RunsOnlyForItsParent) {
+    const QString archive = qEnvironmentVariable("KARVO_TEST_SWITCH_ARCHIVE");
+    if (archive.isEmpty())
+        GTEST_SKIP() << "the child of TheNextStartEndsAKilledSwitchTheWayOfTheRunningProgram";
+    const int at = qEnvironmentVariableIntValue("KARVO_TEST_SWITCH_KILL_AT");
+    auto calls = std::make_shared<int>(0);
+    const SwitchOps real = systemSwitchOps();
+    auto step = [calls, at](const std::function<int(const char*, const char*)>& call,
+                            const char* from, const char* to) {
+        if ((*calls)++ == at)
+            ::kill(::getpid(), SIGKILL);
+        return call(from, to);
+    };
+    const SwitchOps ops{
+        [step, real](const char* a, const char* b) { return step(real.rename, a, b); },
+        [step, real](const char* a, const char* b) { return step(real.link, a, b); }};
+    installRelease(archive, qEnvironmentVariable("KARVO_TEST_SWITCH_PREFIX"),
+                   QStringLiteral("0.2.0"), {}, ops);
+    FAIL() << "the switch was not killed at call " << at;
+}
+
+// A Karvo killed at any step of the switch, and the next start: the running program decides
+// which release the installation becomes.
 TEST_F(SelfUpdaterTest, TheNextStartEndsAKilledSwitchTheWayOfTheRunningProgram) {
     const QString tarball = root.filePath(QStringLiteral("update.tar.gz"));
     ASSERT_TRUE(writeFile(tarball, archive));
-    for (const QString& running : {QStringLiteral("0.1.0"), QStringLiteral("0.2.0")}) {
-        SCOPED_TRACE(running.toStdString());
-        resetPrefix();
-        FaultyOps f{3, FaultyOps::Fault::kill}; // the data switched, the program not yet
-        EXPECT_THROW(installRelease(tarball, prefix(), QStringLiteral("0.2.0"), {}, f.ops()),
-                     Killed);
-        ASSERT_TRUE(QFileInfo::exists(switchFolder(prefix()) + QStringLiteral("/journal.json")));
-        SelfUpdaterConfig c = config();
-        c.currentVersion = running;
-        auto u = makeUpdater(c);
-        EXPECT_FALSE(QFileInfo::exists(switchFolder(prefix())));
-        const bool old = running == QStringLiteral("0.1.0");
-        EXPECT_EQ(readFile(prefix() + QStringLiteral("/bin/karvo")),
-                  old ? QByteArray("old program") : QByteArray("new program"));
-        EXPECT_EQ(readFile(prefix() + QStringLiteral("/share/karvo/notes.txt")),
-                  old ? QByteArray("old notes") : QByteArray("new notes"));
-        EXPECT_EQ(QFileInfo::exists(prefix() + QStringLiteral("/share/karvo/data.bin")), !old);
-        ASSERT_FALSE(log.isEmpty());
-        EXPECT_TRUE(log.last().contains(old ? QStringLiteral("was undone")
-                                            : QStringLiteral("was finished")))
-            << log.last().toStdString();
+    for (int at = 0; at < 5; ++at) {
+        for (const QString& running : {QStringLiteral("0.1.0"), QStringLiteral("0.2.0")}) {
+            SCOPED_TRACE(at);
+            SCOPED_TRACE(running.toStdString());
+            resetPrefix();
+            log.clear();
+            ASSERT_TRUE(killedSwitch(tarball, prefix(), at));
+            ASSERT_TRUE(
+                QFileInfo::exists(switchFolder(prefix()) + QStringLiteral("/journal.json")));
+            SelfUpdaterConfig c = config();
+            c.currentVersion = running;
+            auto u = makeUpdater(c);
+            EXPECT_FALSE(QFileInfo::exists(switchFolder(prefix())));
+            const bool old = running == QStringLiteral("0.1.0");
+            EXPECT_EQ(readFile(prefix() + QStringLiteral("/bin/karvo")),
+                      old ? QByteArray("old program") : QByteArray("new program"));
+            EXPECT_EQ(readFile(prefix() + QStringLiteral("/share/karvo/notes.txt")),
+                      old ? QByteArray("old notes") : QByteArray("new notes"));
+            EXPECT_EQ(QFileInfo::exists(prefix() + QStringLiteral("/share/karvo/data.bin")), !old);
+            EXPECT_EQ(readFile(prefix() + QStringLiteral("/share/other/keep.txt")), "not ours");
+            ASSERT_FALSE(log.isEmpty());
+            EXPECT_TRUE(log.last().contains(old ? QStringLiteral("was undone")
+                                                : QStringLiteral("was finished")))
+                << log.last().toStdString();
+        }
     }
 }
 
