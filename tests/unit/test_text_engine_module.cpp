@@ -215,10 +215,10 @@ TEST(TextEngineModuleTest, TheModuleGoesWhenNoRecognitionNeedsItAndComesBackForT
     running.waitForFinished();
     ASSERT_EQ(running.resultCount(), 1);
     EXPECT_EQ(running.result().size(), 2);
-    QCoreApplication::processEvents(); // the call's end reaches the main thread
-
     EXPECT_FALSE(module.unload()) << "its idle engine is alive";
-    EXPECT_TRUE(service.releaseEngines());
+    // The call's end reaches the main thread, and the worker lets go of its token, a moment
+    // after the result.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.releaseEngines(); }, 30000));
     EXPECT_EQ(service.engineCount(), 0);
     EXPECT_TRUE(module.unload());
     EXPECT_FALSE(module.isLoaded());
@@ -229,8 +229,7 @@ TEST(TextEngineModuleTest, TheModuleGoesWhenNoRecognitionNeedsItAndComesBackForT
     ASSERT_EQ(again.resultCount(), 1);
     EXPECT_EQ(again.result().size(), 2) << "the module did not come back";
     EXPECT_TRUE(moduleMapped());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(service.releaseEngines());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.releaseEngines(); }, 30000));
     EXPECT_TRUE(module.unload());
 }
 

@@ -131,7 +131,7 @@ TEST_F(GeneralTabTest, HidingTheTrayIconShowsTheAlertOnce) {
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttonRole(alert->buttons().first()), QMessageBox::RejectRole);
     QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
-    QTRY_VERIFY(!tab->hiddenAlert());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->hiddenAlert(); }, 5000));
 
     // Back on: the icon comes back, no alert.
     QTest::mouseClick(tab->menuBarSwitch(), Qt::LeftButton);
