@@ -365,4 +365,217 @@
         <translation>Die Aufnahme beenden</translation>
     </message>
 </context>
+<context>
+    <name>karvo::update::PackageManagedUpdater</name>
+    <message>
+        <source>Updates for this installation come from your system&apos;s package manager.</source>
+        <translation>Aktualisierungen für diese Installation kommen aus der Paketverwaltung Ihres Systems.</translation>
+    </message>
+</context>
+<context>
+    <name>karvo::update::QtUpdateDialogs</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Softwareaktualisierung</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Nach Aktualisierungen wird gesucht …</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>Karvo ist auf dem neuesten Stand!</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is the newest version available.</source>
+        <translation>Karvo %1 ist die neueste verfügbare Version.</translation>
+    </message>
+    <message>
+        <source>A new version of Karvo is available!</source>
+        <translation>Eine neue Version von Karvo ist verfügbar!</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is available; you have %2. Would you like to install it now?</source>
+        <translation>Karvo %1 ist verfügbar, Sie haben %2. Möchten Sie die neue Version jetzt installieren?</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Installieren</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Aktualisierung wird heruntergeladen …</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Aktualisierung wird installiert …</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is installed.</source>
+        <translation>Karvo %1 ist installiert.</translation>
+    </message>
+    <message>
+        <source>Restart Karvo now to use the new version?</source>
+        <translation>Karvo jetzt neu starten, um die neue Version zu verwenden?</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Neu starten</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Aktualisierung fehlgeschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>karvo::update::SelfUpdater</name>
+    <message>
+        <source>The update server sent Karvo to an address that is not secure (%1), so Karvo refused the update; try again later.</source>
+        <translation>Der Aktualisierungsserver hat Karvo an eine unsichere Adresse (%1) verwiesen, daher hat Karvo die Aktualisierung abgelehnt. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than %1 MB, so Karvo refused it; try again later.</source>
+        <translation>Der Aktualisierungs-Feed ist größer als %1 MB, daher hat Karvo ihn abgelehnt. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The update address of this build is not secure (%1): Karvo only updates over HTTPS.</source>
+        <translation>Die Aktualisierungsadresse dieses Builds ist nicht sicher (%1): Karvo aktualisiert sich nur über HTTPS.</translation>
+    </message>
+    <message>
+        <source>This build of Karvo has no release key, so it cannot verify updates.</source>
+        <translation>Dieser Build von Karvo hat keinen Veröffentlichungsschlüssel und kann Aktualisierungen daher nicht prüfen.</translation>
+    </message>
+    <message>
+        <source>The update server %1 did not send the update feed within %2 seconds; check the network connection and try again later.</source>
+        <translation>Der Aktualisierungsserver %1 hat den Aktualisierungs-Feed nicht innerhalb von %2 Sekunden gesendet. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Karvo refused the update feed because %1; check for updates again later.</source>
+        <translation>Karvo hat den Aktualisierungs-Feed abgelehnt (%1). Suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The update feed expired on %1, so Karvo did not trust it; if this computer&apos;s date is right, check for updates again later.</source>
+        <translation>Der Aktualisierungs-Feed ist am %1 abgelaufen, daher hat Karvo ihm nicht vertraut. Wenn das Datum dieses Rechners stimmt, suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The update feed names a download that is not secure (%1), so Karvo refused it.</source>
+        <translation>Der Aktualisierungs-Feed nennt einen unsicheren Download (%1), daher hat Karvo ihn abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The update feed&apos;s version &quot;%1&quot; is not a version number, so Karvo refused it.</source>
+        <translation>Die Version »%1« im Aktualisierungs-Feed ist keine Versionsnummer, daher hat Karvo ihn abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The update feed offers version %1, older than this one (%2), so Karvo refused it.</source>
+        <translation>Der Aktualisierungs-Feed bietet Version %1 an, die älter als diese (%2) ist, daher hat Karvo ihn abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The download folder %1 is not a private folder of this user, so Karvo downloaded nothing; remove it and check for updates again.</source>
+        <translation>Der Download-Ordner %1 ist kein privater Ordner dieses Benutzers, daher hat Karvo nichts heruntergeladen. Entfernen Sie ihn und suchen Sie erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The download from %1 was not complete after %2 minutes; check the network connection and try again later.</source>
+        <translation>Der Download von %1 war nach %2 Minuten nicht vollständig. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The download is larger than the signed feed says (%1 bytes), so Karvo refused it; check for updates again later.</source>
+        <translation>Der Download ist größer, als der signierte Feed angibt (%1 Byte), daher hat Karvo ihn abgelehnt. Suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The download from %1 stopped after %2 of %3 bytes (%4); check the network connection and try again later.</source>
+        <translation>Der Download von %1 brach nach %2 von %3 Byte ab (%4). Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>the server sent nothing more</source>
+        <translation>der Server hat nichts mehr gesendet</translation>
+    </message>
+    <message>
+        <source>The download ended after %1 of %2 bytes, so Karvo refused it; check for updates again later.</source>
+        <translation>Der Download endete nach %1 von %2 Byte, daher hat Karvo ihn abgelehnt. Suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The downloaded update does not match the signed feed (%1), so Karvo refused it; check for updates again later.</source>
+        <translation>Die heruntergeladene Aktualisierung passt nicht zum signierten Feed (%1), daher hat Karvo sie abgelehnt. Suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>Karvo could not run tar to unpack the update (%1); install tar and check for updates again.</source>
+        <translation>Karvo konnte tar zum Entpacken der Aktualisierung nicht ausführen (%1). Installieren Sie tar und suchen Sie erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>Unpacking the update took over two minutes and was stopped; Karvo was left as it was, so check for updates again later.</source>
+        <translation>Das Entpacken der Aktualisierung dauerte über zwei Minuten und wurde abgebrochen. Karvo blieb unverändert; suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed because %1; Karvo was left as it was.</source>
+        <translation>Die Aktualisierung kann nicht installiert werden (%1). Karvo blieb unverändert.</translation>
+    </message>
+    <message>
+        <source>an earlier update has not ended (restart Karvo to end it)</source>
+        <translation>eine frühere Aktualisierung ist nicht abgeschlossen (starten Sie Karvo neu, um sie abzuschließen)</translation>
+    </message>
+    <message>
+        <source>Karvo cannot write to %1 (%2), so the update was not installed.</source>
+        <translation>Karvo kann nicht in %1 schreiben (%2), daher wurde die Aktualisierung nicht installiert.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder where the update puts a file</source>
+        <translation>%1 ist ein Ordner, wo die Aktualisierung eine Datei ablegt</translation>
+    </message>
+    <message>
+        <source>Karvo cannot make folders in %1, so the update was not installed.</source>
+        <translation>Karvo kann in %1 keine Ordner anlegen, daher wurde die Aktualisierung nicht installiert.</translation>
+    </message>
+    <message>
+        <source>Karvo %1 could not be installed (%2); the previous files were put back, so check for updates again later.</source>
+        <translation>Karvo %1 konnte nicht installiert werden (%2). Die vorherigen Dateien wurden wiederhergestellt; suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>Karvo %1 could not be installed (%2) and not every previous file could be put back yet; restart Karvo to finish putting them back.</source>
+        <translation>Karvo %1 konnte nicht installiert werden (%2), und noch nicht alle vorherigen Dateien konnten wiederhergestellt werden. Starten Sie Karvo neu, um die Wiederherstellung abzuschließen.</translation>
+    </message>
+    <message>
+        <source>There is not enough free space in %1 for the update; free some space and check for updates again.</source>
+        <translation>In %1 ist nicht genug Speicherplatz für die Aktualisierung frei. Geben Sie Speicherplatz frei und suchen Sie erneut nach Aktualisierungen.</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed (%2), so Karvo refused the update; check that this computer&apos;s date is right and try again.</source>
+        <translation>Die sichere Verbindung zu %1 ist fehlgeschlagen (%2), daher hat Karvo die Aktualisierung abgelehnt. Prüfen Sie, ob das Datum dieses Rechners stimmt, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The update server sent Karvo to an address that is not secure, so Karvo refused the update; try again later.</source>
+        <translation>Der Aktualisierungsserver hat Karvo an eine unsichere Adresse verwiesen, daher hat Karvo die Aktualisierung abgelehnt. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The update server %1 did not answer; check the network connection and try again later.</source>
+        <translation>Der Aktualisierungsserver %1 hat nicht geantwortet. Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Karvo could not reach the update server %1 (%2); check the network connection and try again later.</source>
+        <translation>Karvo konnte den Aktualisierungsserver %1 nicht erreichen (%2). Prüfen Sie die Netzwerkverbindung und versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The update server answered %1 for %2; try again later.</source>
+        <translation>Der Aktualisierungsserver antwortete %1 für %2. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>Karvo could not save the update in %1 (%2); check that the folder can be written and try again.</source>
+        <translation>Karvo konnte die Aktualisierung nicht in %1 speichern (%2). Prüfen Sie, ob der Ordner beschreibbar ist, und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>tar stopped without saying why</source>
+        <translation>tar wurde ohne Angabe von Gründen beendet</translation>
+    </message>
+    <message>
+        <source>The update could not be unpacked (%1); Karvo was left as it was, so check for updates again later.</source>
+        <translation>Die Aktualisierung konnte nicht entpackt werden (%1). Karvo blieb unverändert; suchen Sie später erneut nach Aktualisierungen.</translation>
+    </message>
+</context>
 </TS>

@@ -365,4 +365,217 @@
         <translation>Terminar la captura</translation>
     </message>
 </context>
+<context>
+    <name>karvo::update::PackageManagedUpdater</name>
+    <message>
+        <source>Updates for this installation come from your system&apos;s package manager.</source>
+        <translation>Las actualizaciones de esta instalación llegan desde el gestor de paquetes de su sistema.</translation>
+    </message>
+</context>
+<context>
+    <name>karvo::update::QtUpdateDialogs</name>
+    <message>
+        <source>Software Update</source>
+        <translation>Actualización de software</translation>
+    </message>
+    <message>
+        <source>Checking for updates…</source>
+        <translation>Buscando actualizaciones…</translation>
+    </message>
+    <message>
+        <source>You’re up to date!</source>
+        <translation>¡Karvo está actualizado!</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is the newest version available.</source>
+        <translation>Karvo %1 es la versión más reciente disponible.</translation>
+    </message>
+    <message>
+        <source>A new version of Karvo is available!</source>
+        <translation>¡Hay una versión nueva de Karvo!</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is available; you have %2. Would you like to install it now?</source>
+        <translation>Karvo %1 está disponible; usted tiene la %2. ¿Quiere instalarla ahora?</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>Instalar</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Más tarde</translation>
+    </message>
+    <message>
+        <source>Downloading update…</source>
+        <translation>Descargando la actualización…</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
+    </message>
+    <message>
+        <source>Installing update…</source>
+        <translation>Instalando la actualización…</translation>
+    </message>
+    <message>
+        <source>Karvo %1 is installed.</source>
+        <translation>Karvo %1 está instalado.</translation>
+    </message>
+    <message>
+        <source>Restart Karvo now to use the new version?</source>
+        <translation>¿Reiniciar Karvo ahora para usar la versión nueva?</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Reiniciar</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>Falló la actualización</translation>
+    </message>
+</context>
+<context>
+    <name>karvo::update::SelfUpdater</name>
+    <message>
+        <source>The update server sent Karvo to an address that is not secure (%1), so Karvo refused the update; try again later.</source>
+        <translation>El servidor de actualizaciones envió a Karvo a una dirección no segura (%1), así que Karvo rechazó la actualización; inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The update feed is larger than %1 MB, so Karvo refused it; try again later.</source>
+        <translation>El canal de actualizaciones ocupa más de %1 MB, así que Karvo lo rechazó; inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The update address of this build is not secure (%1): Karvo only updates over HTTPS.</source>
+        <translation>La dirección de actualización de esta compilación no es segura (%1): Karvo solo se actualiza por HTTPS.</translation>
+    </message>
+    <message>
+        <source>This build of Karvo has no release key, so it cannot verify updates.</source>
+        <translation>Esta compilación de Karvo no tiene clave de publicación, así que no puede verificar las actualizaciones.</translation>
+    </message>
+    <message>
+        <source>The update server %1 did not send the update feed within %2 seconds; check the network connection and try again later.</source>
+        <translation>El servidor de actualizaciones %1 no envió el canal en %2 segundos; compruebe la conexión de red e inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>Karvo refused the update feed because %1; check for updates again later.</source>
+        <translation>Karvo rechazó el canal de actualizaciones (%1); vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>The update feed expired on %1, so Karvo did not trust it; if this computer&apos;s date is right, check for updates again later.</source>
+        <translation>El canal de actualizaciones caducó el %1, así que Karvo no confió en él; si la fecha de este equipo es correcta, vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>The update feed names a download that is not secure (%1), so Karvo refused it.</source>
+        <translation>El canal de actualizaciones indica una descarga no segura (%1), así que Karvo lo rechazó.</translation>
+    </message>
+    <message>
+        <source>The update feed&apos;s version &quot;%1&quot; is not a version number, so Karvo refused it.</source>
+        <translation>La versión «%1» del canal de actualizaciones no es un número de versión, así que Karvo lo rechazó.</translation>
+    </message>
+    <message>
+        <source>The update feed offers version %1, older than this one (%2), so Karvo refused it.</source>
+        <translation>El canal de actualizaciones ofrece la versión %1, más antigua que esta (%2), así que Karvo lo rechazó.</translation>
+    </message>
+    <message>
+        <source>The download folder %1 is not a private folder of this user, so Karvo downloaded nothing; remove it and check for updates again.</source>
+        <translation>La carpeta de descargas %1 no es una carpeta privada de este usuario, así que Karvo no descargó nada; elimínela y vuelva a buscar actualizaciones.</translation>
+    </message>
+    <message>
+        <source>The download from %1 was not complete after %2 minutes; check the network connection and try again later.</source>
+        <translation>La descarga desde %1 no había terminado tras %2 minutos; compruebe la conexión de red e inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The download is larger than the signed feed says (%1 bytes), so Karvo refused it; check for updates again later.</source>
+        <translation>La descarga es mayor de lo que indica el canal firmado (%1 bytes), así que Karvo la rechazó; vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>The download from %1 stopped after %2 of %3 bytes (%4); check the network connection and try again later.</source>
+        <translation>La descarga desde %1 se detuvo tras %2 de %3 bytes (%4); compruebe la conexión de red e inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>the server sent nothing more</source>
+        <translation>el servidor no envió nada más</translation>
+    </message>
+    <message>
+        <source>The download ended after %1 of %2 bytes, so Karvo refused it; check for updates again later.</source>
+        <translation>La descarga terminó tras %1 de %2 bytes, así que Karvo la rechazó; vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>The downloaded update does not match the signed feed (%1), so Karvo refused it; check for updates again later.</source>
+        <translation>La actualización descargada no coincide con el canal firmado (%1), así que Karvo la rechazó; vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>Karvo could not run tar to unpack the update (%1); install tar and check for updates again.</source>
+        <translation>Karvo no pudo ejecutar tar para descomprimir la actualización (%1); instale tar y vuelva a buscar actualizaciones.</translation>
+    </message>
+    <message>
+        <source>Unpacking the update took over two minutes and was stopped; Karvo was left as it was, so check for updates again later.</source>
+        <translation>La descompresión de la actualización tardó más de dos minutos y se detuvo; Karvo quedó como estaba, así que vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed because %1; Karvo was left as it was.</source>
+        <translation>No se puede instalar la actualización (%1); Karvo quedó como estaba.</translation>
+    </message>
+    <message>
+        <source>an earlier update has not ended (restart Karvo to end it)</source>
+        <translation>una actualización anterior no ha terminado (reinicie Karvo para terminarla)</translation>
+    </message>
+    <message>
+        <source>Karvo cannot write to %1 (%2), so the update was not installed.</source>
+        <translation>Karvo no puede escribir en %1 (%2), así que no se instaló la actualización.</translation>
+    </message>
+    <message>
+        <source>%1 is a folder where the update puts a file</source>
+        <translation>%1 es una carpeta donde la actualización pone un archivo</translation>
+    </message>
+    <message>
+        <source>Karvo cannot make folders in %1, so the update was not installed.</source>
+        <translation>Karvo no puede crear carpetas en %1, así que no se instaló la actualización.</translation>
+    </message>
+    <message>
+        <source>Karvo %1 could not be installed (%2); the previous files were put back, so check for updates again later.</source>
+        <translation>No se pudo instalar Karvo %1 (%2); se restauraron los archivos anteriores, así que vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+    <message>
+        <source>Karvo %1 could not be installed (%2) and not every previous file could be put back yet; restart Karvo to finish putting them back.</source>
+        <translation>No se pudo instalar Karvo %1 (%2) y aún no se han podido restaurar todos los archivos anteriores; reinicie Karvo para terminar de restaurarlos.</translation>
+    </message>
+    <message>
+        <source>There is not enough free space in %1 for the update; free some space and check for updates again.</source>
+        <translation>No hay espacio libre suficiente en %1 para la actualización; libere espacio y vuelva a buscar actualizaciones.</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed (%2), so Karvo refused the update; check that this computer&apos;s date is right and try again.</source>
+        <translation>Falló la conexión segura con %1 (%2), así que Karvo rechazó la actualización; compruebe que la fecha de este equipo es correcta e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The update server sent Karvo to an address that is not secure, so Karvo refused the update; try again later.</source>
+        <translation>El servidor de actualizaciones envió a Karvo a una dirección no segura, así que Karvo rechazó la actualización; inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The update server %1 did not answer; check the network connection and try again later.</source>
+        <translation>El servidor de actualizaciones %1 no respondió; compruebe la conexión de red e inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>Karvo could not reach the update server %1 (%2); check the network connection and try again later.</source>
+        <translation>Karvo no pudo contactar con el servidor de actualizaciones %1 (%2); compruebe la conexión de red e inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>The update server answered %1 for %2; try again later.</source>
+        <translation>El servidor de actualizaciones respondió %1 para %2; inténtelo más tarde.</translation>
+    </message>
+    <message>
+        <source>Karvo could not save the update in %1 (%2); check that the folder can be written and try again.</source>
+        <translation>Karvo no pudo guardar la actualización en %1 (%2); compruebe que se puede escribir en la carpeta e inténtelo de nuevo.</translation>
+    </message>
+    <message>
+        <source>tar stopped without saying why</source>
+        <translation>tar se detuvo sin decir por qué</translation>
+    </message>
+    <message>
+        <source>The update could not be unpacked (%1); Karvo was left as it was, so check for updates again later.</source>
+        <translation>No se pudo descomprimir la actualización (%1); Karvo quedó como estaba, así que vuelva a buscar actualizaciones más tarde.</translation>
+    </message>
+</context>
 </TS>

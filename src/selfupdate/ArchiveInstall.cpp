@@ -28,10 +28,6 @@
 namespace karvo::update {
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("karvo::update::SelfUpdater", text);
-}
-
 QByteArray native(const QString& path) {
     return QFile::encodeName(path);
 }
@@ -196,8 +192,10 @@ bool unpack(const QString& archive, const QString& into, const QString& prefix,
     tar.setProcessChannelMode(QProcess::MergedChannels);
     tar.start();
     if (!tar.waitForStarted()) {
-        out->message = tr("Karvo could not run tar to unpack the update (%1); install tar and "
-                          "check for updates again.")
+        out->message = QCoreApplication::translate(
+                           "karvo::update::SelfUpdater",
+                           "Karvo could not run tar to unpack the update (%1); install tar and "
+                           "check for updates again.")
                            .arg(tar.errorString());
         return false;
     }
@@ -206,9 +204,11 @@ bool unpack(const QString& archive, const QString& into, const QString& prefix,
     if (!finished || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
         out->log = QString::fromLocal8Bit(output).trimmed();
         out->message = finished ? unpackFailureMessage(output, prefix)
-                                : tr("Unpacking the update took over two minutes and was "
-                                     "stopped; Karvo was left as it was, so check for updates "
-                                     "again later.");
+                                : QCoreApplication::translate(
+                                      "karvo::update::SelfUpdater",
+                                      "Unpacking the update took over two minutes and was "
+                                      "stopped; Karvo was left as it was, so check for updates "
+                                      "again later.");
         return false;
     }
     return true;
@@ -307,16 +307,22 @@ InstallOutcome installRelease(const QString& archive, const QString& prefix, con
     const QString folder = switchFolder(prefix);
     const QString journalFile = folder + QLatin1Char('/') + journalName;
     auto refuse = [&out](const QString& why) {
-        out.message =
-            tr("The update cannot be installed because %1; Karvo was left as it was.").arg(why);
+        out.message = QCoreApplication::translate(
+                          "karvo::update::SelfUpdater",
+                          "The update cannot be installed because %1; Karvo was left as it was.")
+                          .arg(why);
         return out;
     };
     if (exists(journalFile))
-        return refuse(tr("an earlier update has not ended (restart Karvo to end it)"));
+        return refuse(QCoreApplication::translate(
+            "karvo::update::SelfUpdater",
+            "an earlier update has not ended (restart Karvo to end it)"));
     removeTree(folder);
     if (::mkdir(native(folder).constData(), 0700) != 0 ||
         ::mkdir(native(folder + QStringLiteral("/new")).constData(), 0700) != 0) {
-        out.message = tr("Karvo cannot write to %1 (%2), so the update was not installed.")
+        out.message = QCoreApplication::translate(
+                          "karvo::update::SelfUpdater",
+                          "Karvo cannot write to %1 (%2), so the update was not installed.")
                           .arg(prefix, systemError(errno));
         return out;
     }
@@ -339,14 +345,18 @@ InstallOutcome installRelease(const QString& archive, const QString& prefix, con
         const QString target = prefix + QLatin1Char('/') + rel;
         if (isFolder(target)) {
             discard();
-            return refuse(tr("%1 is a folder where the update puts a file").arg(target));
+            return refuse(QCoreApplication::translate("karvo::update::SelfUpdater",
+                                                      "%1 is a folder where the update puts a file")
+                              .arg(target));
         }
         const QString dir = QFileInfo(rel).path();
         if (!QDir().mkpath(prefix + QLatin1Char('/') + dir) ||
             !QDir().mkpath(folder + QStringLiteral("/old/") + dir)) {
             discard();
-            out.message =
-                tr("Karvo cannot make folders in %1, so the update was not installed.").arg(prefix);
+            out.message = QCoreApplication::translate(
+                              "karvo::update::SelfUpdater",
+                              "Karvo cannot make folders in %1, so the update was not installed.")
+                              .arg(prefix);
             return out;
         }
         journal.files.push_back({rel, exists(target)});
@@ -360,7 +370,9 @@ InstallOutcome installRelease(const QString& archive, const QString& prefix, con
     QString error;
     if (!writeJournal(journalFile, journal, &error)) {
         discard();
-        out.message = tr("Karvo cannot write to %1 (%2), so the update was not installed.")
+        out.message = QCoreApplication::translate(
+                          "karvo::update::SelfUpdater",
+                          "Karvo cannot write to %1 (%2), so the update was not installed.")
                           .arg(prefix, error);
         return out;
     }
@@ -383,11 +395,15 @@ InstallOutcome installRelease(const QString& archive, const QString& prefix, con
             }
         }
         out.message = restored && sw.end()
-                          ? tr("Karvo %1 could not be installed (%2); the previous files were "
-                               "put back, so check for updates again later.")
+                          ? QCoreApplication::translate(
+                                "karvo::update::SelfUpdater",
+                                "Karvo %1 could not be installed (%2); the previous files were "
+                                "put back, so check for updates again later.")
                                 .arg(version, error)
-                          : tr("Karvo %1 could not be installed (%2) and not every previous file "
-                               "could be put back yet; restart Karvo to finish putting them back.")
+                          : QCoreApplication::translate(
+                                "karvo::update::SelfUpdater",
+                                "Karvo %1 could not be installed (%2) and not every previous file "
+                                "could be put back yet; restart Karvo to finish putting them back.")
                                 .arg(version, error);
         return out;
     }

@@ -8,13 +8,11 @@
 namespace karvo::update {
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("karvo::update::SelfUpdater", text);
-}
-
 QString diskFull(const QString& folder) {
-    return tr("There is not enough free space in %1 for the update; free some space and check "
-              "for updates again.")
+    return QCoreApplication::translate(
+               "karvo::update::SelfUpdater",
+               "There is not enough free space in %1 for the update; free some space and check "
+               "for updates again.")
         .arg(folder);
 }
 
@@ -25,27 +23,36 @@ QString transferFailureMessage(const TransferFailure& f) {
     case QNetworkReply::NoError:
         break;
     case QNetworkReply::SslHandshakeFailedError:
-        return tr("The secure connection to %1 failed (%2), so Karvo refused the update; check "
-                  "that this computer's date is right and try again.")
+        return QCoreApplication::translate(
+                   "karvo::update::SelfUpdater",
+                   "The secure connection to %1 failed (%2), so Karvo refused the update; check "
+                   "that this computer's date is right and try again.")
             .arg(f.host, f.errorString);
     case QNetworkReply::InsecureRedirectError:
-        return tr("The update server sent Karvo to an address that is not secure, so Karvo "
-                  "refused the update; try again later.");
+        return QCoreApplication::translate(
+            "karvo::update::SelfUpdater",
+            "The update server sent Karvo to an address that is not secure, so Karvo "
+            "refused the update; try again later.");
     // Qt ends a transfer that stays silent for too long as if it had been cancelled.
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
-        return tr("The update server %1 did not answer; check the network connection and try "
-                  "again later.")
+        return QCoreApplication::translate(
+                   "karvo::update::SelfUpdater",
+                   "The update server %1 did not answer; check the network connection and try "
+                   "again later.")
             .arg(f.host);
     default:
         if (f.status == 0)
-            return tr("Karvo could not reach the update server %1 (%2); check the network "
-                      "connection and try again later.")
+            return QCoreApplication::translate(
+                       "karvo::update::SelfUpdater",
+                       "Karvo could not reach the update server %1 (%2); check the network "
+                       "connection and try again later.")
                 .arg(f.host, f.errorString);
         break;
     }
     if (f.status != 200)
-        return tr("The update server answered %1 for %2; try again later.")
+        return QCoreApplication::translate("karvo::update::SelfUpdater",
+                                           "The update server answered %1 for %2; try again later.")
             .arg(f.status)
             .arg(f.address);
     return {};
@@ -54,8 +61,10 @@ QString transferFailureMessage(const TransferFailure& f) {
 QString saveFailureMessage(int error, const QString& folder) {
     if (error == ENOSPC || error == EDQUOT)
         return diskFull(folder);
-    return tr("Karvo could not save the update in %1 (%2); check that the folder can be written "
-              "and try again.")
+    return QCoreApplication::translate(
+               "karvo::update::SelfUpdater",
+               "Karvo could not save the update in %1 (%2); check that the folder can be written "
+               "and try again.")
         .arg(folder, QString::fromLocal8Bit(std::strerror(error)));
 }
 
@@ -68,9 +77,12 @@ QString unpackFailureMessage(const QByteArray& tarOutput, const QString& prefix)
     if (first.startsWith(QLatin1String("tar: ")))
         first = first.mid(5);
     if (first.isEmpty())
-        first = tr("tar stopped without saying why");
-    return tr("The update could not be unpacked (%1); Karvo was left as it was, so check for "
-              "updates again later.")
+        first = QCoreApplication::translate("karvo::update::SelfUpdater",
+                                            "tar stopped without saying why");
+    return QCoreApplication::translate(
+               "karvo::update::SelfUpdater",
+               "The update could not be unpacked (%1); Karvo was left as it was, so check for "
+               "updates again later.")
         .arg(first);
 }
 

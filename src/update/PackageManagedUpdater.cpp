@@ -2,11 +2,15 @@
 
 #include "update/UpdateDialogs.h"
 
+#include <QCoreApplication>
+
 namespace karvo::update {
 
 void PackageManagedUpdater::checkForUpdates() {
     dialogs_.showInformation(
-        QStringLiteral("Updates for this installation come from your system's package manager."));
+        QCoreApplication::translate("karvo::update::PackageManagedUpdater",
+                                    "Updates for this installation come from your system's "
+                                    "package manager."));
 }
 
 } // namespace karvo::update

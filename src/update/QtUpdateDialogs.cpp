@@ -17,11 +17,13 @@
 namespace karvo::update {
 namespace {
 
-const QString title = QStringLiteral("Software Update");
+QString title() {
+    return QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Software Update");
+}
 
 QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text,
                         const QString& detail = QString()) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::NoButton);
+    auto* box = new QMessageBox(icon, title(), text, QMessageBox::NoButton);
     box->setInformativeText(detail);
     return box;
 }
@@ -46,7 +48,7 @@ QtUpdateDialogs::~QtUpdateDialogs() {
 void QtUpdateDialogs::present(QDialog* dialog) {
     close();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(title());
     dialog_ = dialog;
     dialog->open();
 }
@@ -64,7 +66,9 @@ void QtUpdateDialogs::close() {
 void QtUpdateDialogs::showChecking(std::function<void()> onCancel) {
     auto* dialog = new QDialog;
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Checking for updates…"), dialog));
+    layout->addWidget(new QLabel(
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Checking for updates…"),
+        dialog));
     auto* bar = new QProgressBar(dialog);
     bar->setRange(0, 0);
     layout->addWidget(bar);
@@ -80,9 +84,12 @@ void QtUpdateDialogs::showChecking(std::function<void()> onCancel) {
 }
 
 void QtUpdateDialogs::showUpToDate(const QString& version) {
-    auto* box =
-        messageBox(QMessageBox::Information, QStringLiteral("You’re up to date!"),
-                   QStringLiteral("Karvo %1 is the newest version available.").arg(version));
+    auto* box = messageBox(
+        QMessageBox::Information,
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs", "You’re up to date!"),
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs",
+                                    "Karvo %1 is the newest version available.")
+            .arg(version));
     box->addButton(QMessageBox::Ok);
     present(box);
 }
@@ -93,23 +100,29 @@ void QtUpdateDialogs::showUpdateAvailable(const QString& version, const QString&
     auto* dialog = new QDialog;
     dialog->setObjectName(QStringLiteral("updateAvailable"));
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(QStringLiteral("A new version of Karvo is available!"), dialog);
+    auto* heading = new QLabel(QCoreApplication::translate("karvo::update::QtUpdateDialogs",
+                                                           "A new version of Karvo is available!"),
+                               dialog);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
-    layout->addWidget(new QLabel(
-        QStringLiteral("Karvo %1 is available; you have %2. Would you like to install it now?")
-            .arg(version, currentVersion),
-        dialog));
+    layout->addWidget(
+        new QLabel(QCoreApplication::translate(
+                       "karvo::update::QtUpdateDialogs",
+                       "Karvo %1 is available; you have %2. Would you like to install it now?")
+                       .arg(version, currentVersion),
+                   dialog));
     auto* notes = new QTextBrowser(dialog);
     notes->setObjectName(QStringLiteral("releaseNotes"));
     notes->setPlainText(releaseNotes);
     layout->addWidget(notes);
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* install =
-        buttons->addButton(QStringLiteral("Install"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Later"), QDialogButtonBox::RejectRole);
+        buttons->addButton(QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Install"),
+                           QDialogButtonBox::AcceptRole);
+    buttons->addButton(QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Later"),
+                       QDialogButtonBox::RejectRole);
     install->setDefault(true);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -132,7 +145,9 @@ void QtUpdateDialogs::showProgress(std::uint64_t received, std::uint64_t total,
         dialog->setObjectName(QStringLiteral("downloading"));
         auto* layout = new QVBoxLayout(dialog);
         progressText_ = new QLabel(dialog);
-        layout->addWidget(new QLabel(QStringLiteral("Downloading update…"), dialog));
+        layout->addWidget(new QLabel(
+            QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Downloading update…"),
+            dialog));
         progress_ = new QProgressBar(dialog);
         progress_->setRange(0, 1000);
         layout->addWidget(progress_);
@@ -149,7 +164,7 @@ void QtUpdateDialogs::showProgress(std::uint64_t received, std::uint64_t total,
     }
     const QLocale locale;
     progress_->setValue(total ? static_cast<int>(received * 1000 / total) : 0);
-    progressText_->setText(QStringLiteral("%1 of %2")
+    progressText_->setText(QCoreApplication::translate("karvo::update::QtUpdateDialogs", "%1 of %2")
                                .arg(locale.formattedDataSize(static_cast<qint64>(received)),
                                     locale.formattedDataSize(static_cast<qint64>(total))));
 }
@@ -175,11 +190,17 @@ void QtUpdateDialogs::showInstalling(int done, int total) {
 
 void QtUpdateDialogs::showInstalled(const QString& version,
                                     std::function<void(bool restart)> onChoice) {
-    auto* box =
-        messageBox(QMessageBox::Information, QStringLiteral("Karvo %1 is installed.").arg(version),
-                   QStringLiteral("Restart Karvo now to use the new version?"));
-    QPushButton* restart = box->addButton(QStringLiteral("Restart"), QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    auto* box = messageBox(
+        QMessageBox::Information,
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Karvo %1 is installed.")
+            .arg(version),
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs",
+                                    "Restart Karvo now to use the new version?"));
+    QPushButton* restart =
+        box->addButton(QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Restart"),
+                       QMessageBox::AcceptRole);
+    box->addButton(QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Later"),
+                   QMessageBox::RejectRole);
     box->setDefaultButton(restart);
     auto answer = once(std::move(onChoice));
     QObject::connect(box, &QMessageBox::finished, box, [this, box, restart, answer] {
@@ -191,7 +212,9 @@ void QtUpdateDialogs::showInstalled(const QString& version,
 }
 
 void QtUpdateDialogs::showError(const QString& message) {
-    auto* box = messageBox(QMessageBox::Warning, QStringLiteral("Update failed"), message);
+    auto* box = messageBox(
+        QMessageBox::Warning,
+        QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Update failed"), message);
     box->addButton(QMessageBox::Ok);
     present(box);
 }

@@ -243,8 +243,20 @@ TEST_P(EveryLanguageTest, EachWindowHasRoomForItsWords) {
     expectRoom(dialogs.current(), "update available");
     dialogs.showProgress(500, 1000, [] {});
     expectRoom(dialogs.current(), "progress");
+    dialogs.showInstalling(1, 3);
+    expectRoom(dialogs.current(), "installing");
     dialogs.showInstalled(QStringLiteral("0.2.0"), [](bool) {});
     expectRoom(dialogs.current(), "installed");
+    dialogs.showError(
+        QCoreApplication::translate("karvo::update::SelfUpdater",
+                                    "The update server %1 did not answer; check the network "
+                                    "connection and try again later.")
+            .arg(QStringLiteral("karvo.app")));
+    expectRoom(dialogs.current(), "update failed");
+    dialogs.showInformation(QCoreApplication::translate(
+        "karvo::update::PackageManagedUpdater",
+        "Updates for this installation come from your system's package manager."));
+    expectRoom(dialogs.current(), "package manager");
     dialogs.close();
 
     // The toasts: on one line, narrower than a small screen.
