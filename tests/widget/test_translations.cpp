@@ -18,6 +18,9 @@
 #include "support/ManualScheduler.h"
 #include "toolbar/ToolbarButton.h"
 #include "update/QtUpdateDialogs.h"
+#if KARVO_SELF_UPDATE
+#include "selfupdate/UpdateMessages.h"
+#endif
 #include "update/UpdaterManager.h"
 
 #include <QAbstractButton>
@@ -356,6 +359,16 @@ TEST(GermanSessionTest, MenusSettingsAndTooltipsAreGerman) {
     toolbar::ToolbarButton pointer(toolbar::Item::pointer, clock, nullptr);
     EXPECT_EQ(pointer.accessibleName(), QStringLiteral("Zeiger"));
     EXPECT_EQ(pointer.accessibleDescription(), QStringLiteral("Taste V"));
+
+#if KARVO_SELF_UPDATE
+    // The updater's messages, made by plain functions.
+    update::TransferFailure silent;
+    silent.host = QStringLiteral("karvo.app");
+    silent.error = QNetworkReply::TimeoutError;
+    EXPECT_TRUE(update::transferFailureMessage(silent).startsWith(
+        QStringLiteral("Der Aktualisierungsserver karvo.app hat nicht geantwortet")))
+        << qPrintable(update::transferFailureMessage(silent));
+#endif
 
     // Qt's own words, from its translations beside Karvo's.
     QDialogButtonBox box(QDialogButtonBox::Cancel);
