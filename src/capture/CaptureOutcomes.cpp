@@ -84,6 +84,15 @@ void CaptureOutcomes::captureEnded() {
     selectedRect_.reset();
     selectedScreen_.reset();
     detectedTextRegions_.clear();
+    // Its words would change nothing now, and it would keep the cores from the next capture.
+    recognition_.cancel();
+    recognition_ = {};
+}
+
+void CaptureOutcomes::hideFeedback() {
+    if (env_.toast)
+        env_.toast->dismiss();
+    fire(env_.hidePreview);
 }
 
 void CaptureOutcomes::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
@@ -221,7 +230,10 @@ void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& scr
             textRecognized({}, rect, screen, generation);
             return;
         }
-        continueOnMainThread(env_.ocr->recognizeText(image), this,
+        // A newer selection's words replace this one's: the older recognition is of no use.
+        recognition_.cancel();
+        recognition_ = env_.ocr->recognizeText(image);
+        continueOnMainThread(recognition_, this,
                              [this, rect, screen, generation](const TextRegions& words) {
                                  textRecognized(words, rect, screen, generation);
                              });

@@ -12,6 +12,7 @@
 #include "text/OCRService.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QRectF>
@@ -34,6 +35,7 @@ struct OutcomeEnvironment {
     SaveNotifier* notifications = nullptr;
     OCRService* ocr = nullptr;
     std::function<void(const QImage& image, int seconds)> showPreview; // the tray's thumbnail
+    std::function<void()> hidePreview;                      // its floating window, at once
     std::function<std::optional<QString>()> saveFolderPath; // the stored preference, if any
     std::function<QDateTime()> now;                         // unset: the wall clock
 };
@@ -81,8 +83,11 @@ public:
     const std::optional<QRectF>& selectedRect() const { return selectedRect_; }
     const std::optional<DisplayScreen>& selectedScreen() const { return selectedScreen_; }
     const TextRegions& detectedTextRegions() const { return detectedTextRegions_; }
-    // The session calls this as the capture ends; copies and saves on their way go on.
+    // The session calls this as the capture ends; copies and saves on their way go on, a
+    // recognition on its way is cancelled.
     void captureEnded();
+    // Takes the toast and the preview window off the screen before a capture freezes it.
+    void hideFeedback();
 
 private:
     std::optional<DisplayScreen> annotatedFeedbackScreen() const;
@@ -107,6 +112,8 @@ private:
     std::optional<QRectF> selectedRect_;
     std::optional<DisplayScreen> selectedScreen_;
     TextRegions detectedTextRegions_;
+    // The recognition of the latest selection, cancelled when nobody will read it.
+    QFuture<TextRegions> recognition_;
     // Clipboard writes land in request order, so the last copy asked for is the one that
     // stays; saves report in request order.
     RequestOrder clipboardOrder_;

@@ -126,6 +126,11 @@ void StatusBarController::revertPreview() {
     }
 }
 
+void StatusBarController::hidePreviewWindow() {
+    if (preview_)
+        preview_->hide();
+}
+
 bool StatusBarController::startFileDrag() {
     if (!previewImage_ || currentDragFile_)
         return false;

@@ -52,6 +52,9 @@ public:
     // preview replaces the image and starts the time again.
     void showPreview(const QImage& image, int seconds);
     void revertPreview();
+    // The floating window off the screen at once, before a capture freezes it; the thumbnail
+    // and the preview's time stay.
+    void hidePreviewWindow();
     // The drag of the preview's PNG file; false when the file could not be written.
     bool startFileDrag();
 

@@ -30,12 +30,16 @@ QFuture<TextRegions> EngineOCRService::recognizeText(const QImage& image) {
         return QtFuture::makeReadyFuture(TextRegions{});
     ++open_;
     ++lastCall_;
-    return QtConcurrent::run(pool_, [this, image, token = calls_.token()] {
-        TextRegions words = recognizeOnWorker(image);
-        // Posted before the result is published; dropped by Qt should this be gone by then,
-        // which the destructor's wait rules out.
+    // A caller that cancels the future stops the work between two pieces of the image: a
+    // recognition nobody reads must not hold the cores.
+    return QtConcurrent::run(pool_, [this, image,
+                                     token = calls_.token()](QPromise<TextRegions>& promise) {
+        TextRegions words = recognizeOnWorker(image, [&promise] { return promise.isCanceled(); });
+        // Posted before the result is published; dropped by Qt should this be gone by
+        // then, which the destructor's wait rules out.
         QMetaObject::invokeMethod(this, &EngineOCRService::callEnded, Qt::QueuedConnection);
-        return words;
+        if (!promise.isCanceled())
+            promise.addResult(std::move(words));
     });
 }
 
@@ -97,7 +101,8 @@ void EngineOCRService::spread(int count, const std::function<void(int)>& step) {
     done.wait(lock, [&] { return helping == 0; });
 }
 
-TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
+TextRegions EngineOCRService::recognizeOnWorker(const QImage& image,
+                                                const std::function<bool()>& cancelled) {
     QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     gray.setDevicePixelRatio(1);
     // One job per piece of a row; the pieces of a row are neighbours in the list.
@@ -126,6 +131,8 @@ TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
         jobs.push_back({gray.rect(), true});
     std::vector<EngineResult> results(jobs.size());
     spread(static_cast<int>(jobs.size()), [&](int i) {
+        if (cancelled())
+            return;
         const Job& job = jobs[static_cast<size_t>(i)];
         const PreparedImage prepared = prepareForRecognition(gray.copy(job.crop), job.lineHeight);
         EngineResult result = withEngine([&](TextEngine& e) {
@@ -135,6 +142,8 @@ TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
         mapFromCrop(result, job.crop, gray.size());
         results[static_cast<size_t>(i)] = std::move(result);
     });
+    if (cancelled())
+        return {};
     for (const EngineResult& result : results) {
         if (result.failure) {
             printLine(QStringLiteral("OCR failed: ") + *result.failure);

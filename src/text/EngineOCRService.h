@@ -9,6 +9,7 @@
 #include <QThreadPool>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,7 +40,8 @@ public:
     EngineResult withEngine(const std::function<EngineResult(TextEngine&)>& work);
 
 private:
-    TextRegions recognizeOnWorker(const QImage& image);
+    // Stops between pieces once `cancelled` says so; what it returns then is of no use.
+    TextRegions recognizeOnWorker(const QImage& image, const std::function<bool()>& cancelled);
     // Runs step(0) … step(count − 1) on this thread and on the workers that are free.
     void spread(int count, const std::function<void(int)>& step);
     void callEnded();

@@ -27,6 +27,10 @@ void FakeToast::show(const QString& message, const QString& icon,
     log_->append(QStringLiteral("toast:") + message);
 }
 
+void FakeToast::dismiss() {
+    log_->append(QStringLiteral("toast:dismiss"));
+}
+
 QStringList FakeToast::messages() const {
     QStringList list;
     for (const ShownToast& t : shown)
@@ -63,6 +67,10 @@ size_t FakeOCR::pending() const {
                                              [](auto& p) { return !p->future().isFinished(); }));
 }
 
+bool FakeOCR::isCanceled(size_t index) const {
+    return promises_.at(index)->isCanceled();
+}
+
 TextRegion word(const QString& text, double x, double midY) {
     return TextRegion{text, QRectF(x, midY - 0.02, 0.1, 0.04)};
 }
@@ -80,6 +88,7 @@ CaptureEnvironment OutcomeRig::environment() {
         previews.push_back({image, seconds});
         log->append(QStringLiteral("preview"));
     };
+    env.hidePreview = [this] { log->append(QStringLiteral("preview:hide")); };
     env.saveFolderPath = [this] { return storedFolder; };
     env.now = [this] { return clockTime; };
     return env;

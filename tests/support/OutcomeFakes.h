@@ -41,6 +41,7 @@ public:
     explicit FakeToast(EventLog log) : log_(std::move(log)) {}
     void show(const QString& message, const QString& icon,
               const std::optional<DisplayScreen>& screen) override;
+    void dismiss() override;
     std::vector<ShownToast> shown;
     QStringList messages() const;
 
@@ -80,6 +81,8 @@ public:
     void finish(size_t index, const TextRegions& words);
     std::vector<QImage> images; // what each request was given
     size_t pending() const;
+    // Whether the caller cancelled that request's future.
+    bool isCanceled(size_t index) const;
 
 private:
     std::vector<std::unique_ptr<QPromise<TextRegions>>> promises_;

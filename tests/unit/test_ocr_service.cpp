@@ -146,6 +146,43 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
     EXPECT_EQ(script.made, 2);
 }
 
+// An abandoned capture's recognition went on to the end, holding the cores the next capture
+// needed: a cancelled call stops before the next piece of its image.
+TEST(EngineOCRServiceTest, ACancelledCallStopsBetweenThePiecesOfItsImage) {
+    EngineScript script;
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<int> pieces{0};
+    script.answer = [&](const QImage&) {
+        ++pieces;
+        entered.release();
+        release.acquire();
+        return EngineResult{};
+    };
+    // One worker: the pieces run one after another.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    ManualScheduler clock;
+    EngineOCRService service(scripted(script), clock, &pool);
+    const QImage lines = drawText(QSize(300, 200), 1.0,
+                                  {{QStringLiteral("one line"), QPointF(10, 30)},
+                                   {QStringLiteral("another line"), QPointF(10, 90)},
+                                   {QStringLiteral("a third line"), QPointF(10, 150)}})
+                             .image;
+    QFuture<TextRegions> future = service.recognizeText(lines);
+    entered.acquire();
+    future.cancel();
+    release.release(10);
+    pool.waitForDone();
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(future.resultCount(), 0);
+
+    // Not cancelled, every piece is read.
+    pieces = 0;
+    finished(service.recognizeText(lines));
+    EXPECT_EQ(pieces, 3);
+}
+
 TEST(EngineOCRServiceTest, EnginesLoadAtTheFirstCallAndGoAfterAMinuteWithoutOne) {
     EngineScript script;
     script.answer = [](const QImage&) { return EngineResult{}; };
