@@ -87,6 +87,17 @@ void CaptureOutcomes::captureEnded() {
     // Its words would change nothing now, and it would keep the cores from the next capture.
     recognition_.cancel();
     recognition_ = {};
+    auto held = std::move(heldFeedback_);
+    heldFeedback_.clear();
+    for (const auto& show : held)
+        show();
+}
+
+void CaptureOutcomes::afterCapture(std::function<void()> show) {
+    if (session_.isCapturing())
+        heldFeedback_.push_back(std::move(show));
+    else
+        show();
 }
 
 void CaptureOutcomes::hideFeedback() {
@@ -142,15 +153,19 @@ void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool is
             clipboardOrder_.finish(ticket, [this, copy, isCrop, screen] {
                 if (isCrop && copy.image.isNull()) {
                     printLine(QStringLiteral("Failed to crop image"));
-                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    afterCapture([this, screen] {
+                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    });
                     return;
                 }
                 if (env_.clipboard && !offerPngOnClipboard(copy.png, *env_.clipboard)) {
                     // An empty clipboard is not a copy: say so, and offer no preview of it.
-                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    afterCapture([this, screen] {
+                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    });
                     return;
                 }
-                showPreview(copy.image);
+                afterCapture([this, image = copy.image] { showPreview(image); });
             });
         });
 }
@@ -282,7 +297,9 @@ void CaptureOutcomes::copyText(const TextRegions& words) {
             screen = selectedScreen_;
             session_.endCapture();
         }
-        showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
+        afterCapture([this, screen] {
+            showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
+        });
     });
 }
 
@@ -313,25 +330,30 @@ void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool is
                 QtConcurrent::run(std::move(work)), this,
                 [this, ticket, isCrop, screen, requestedName](const SavedImage& saved) {
                     saveOrder_.finish(ticket, [this, saved, isCrop, screen, requestedName] {
+                        const auto toast = [this, screen](const QString& message,
+                                                          const QString& icon) {
+                            afterCapture([this, screen, message, icon] {
+                                showToast(message, icon, screen);
+                            });
+                        };
                         if (isCrop && saved.image.isNull()) {
                             printLine(QStringLiteral("Failed to crop image"));
-                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
                             return;
                         }
                         if (!saved.isEncoded) {
-                            showToast(QStringLiteral("Failed to create image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to create image"), kCrossIcon);
                             return;
                         }
                         if (saved.save.result != WriteResult::written) {
                             printLine(QStringLiteral("Failed to save image: ") % saved.save.error);
-                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
                             return;
                         }
                         const SaveTarget& written = saved.save.target;
                         if (written.fileName != requestedName)
-                            showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
-                                      screen);
-                        showPreview(saved.image);
+                            toast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon);
+                        afterCapture([this, image = saved.image] { showPreview(image); });
                         if (env_.notifications)
                             env_.notifications->notifySaved(written.fileName, written.url());
                     });

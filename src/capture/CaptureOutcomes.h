@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace karvo {
 
@@ -47,6 +48,8 @@ public:
     virtual CaptureMode captureMode() const = 0;
     // Tags every asynchronous result with the capture that asked for it.
     virtual std::uint64_t generation() const = 0;
+    // From the request until the overlays are gone, a failed start ending it too.
+    virtual bool isCapturing() const = 0;
     virtual bool isCurrent(std::uint64_t generation) const = 0;
     virtual const CapturedDisplay* capturedDisplayFor(const DisplayScreen& screen) const = 0;
     virtual Overlay* overlayFor(const DisplayScreen& screen) const = 0;
@@ -83,8 +86,9 @@ public:
     const std::optional<QRectF>& selectedRect() const { return selectedRect_; }
     const std::optional<DisplayScreen>& selectedScreen() const { return selectedScreen_; }
     const TextRegions& detectedTextRegions() const { return detectedTextRegions_; }
-    // The session calls this as the capture ends; copies and saves on their way go on, a
-    // recognition on its way is cancelled.
+    // The session calls this as the capture ends (or fails to start); copies and saves on
+    // their way go on, a recognition on its way is cancelled, and the feedback of earlier
+    // captures held meanwhile shows now.
     void captureEnded();
     // Takes the toast and the preview window off the screen before a capture freezes it.
     void hideFeedback();
@@ -106,6 +110,9 @@ private:
                    const std::optional<DisplayScreen>& screen);
     void playCopySound();
     void showPreview(const QImage& image);
+    // Feedback of a capture that has ended: now, or once the capture open now ends, so that
+    // no window of ours appears over its overlays or in its frozen picture.
+    void afterCapture(std::function<void()> show);
 
     OutcomeEnvironment env_;
     CaptureSession& session_;
@@ -114,6 +121,7 @@ private:
     TextRegions detectedTextRegions_;
     // The recognition of the latest selection, cancelled when nobody will read it.
     QFuture<TextRegions> recognition_;
+    std::vector<std::function<void()>> heldFeedback_;
     // Clipboard writes land in request order, so the last copy asked for is the one that
     // stays; saves report in request order.
     RequestOrder clipboardOrder_;

@@ -75,9 +75,8 @@ void OverlayController::freeze(std::uint64_t generation, const DisplayScreen& st
             if (!isCurrent(generation))
                 return;
             if (!content || content->displays.isEmpty()) {
-                printLine(QStringLiteral(
+                startFailed(QStringLiteral(
                     "Failed to get shareable content - check screen recording permission"));
-                isCapturing_ = false;
                 return;
             }
             continueOnMainThread(
@@ -87,13 +86,18 @@ void OverlayController::freeze(std::uint64_t generation, const DisplayScreen& st
                     if (!isCurrent(generation))
                         return;
                     if (!display) {
-                        printLine(QStringLiteral("Failed to capture cursor's screen"));
-                        isCapturing_ = false;
+                        startFailed(QStringLiteral("Failed to capture cursor's screen"));
                         return;
                     }
                     openFirstOverlay(generation, std::move(*display), content, start, screens);
                 });
         });
+}
+
+void OverlayController::startFailed(const QString& line) {
+    printLine(line);
+    isCapturing_ = false;
+    outcomes_->captureEnded();
 }
 
 void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDisplay display,

@@ -55,7 +55,7 @@ public:
     // State, read by tests.
     const std::vector<std::unique_ptr<Overlay>>& overlayWindows() const { return overlayWindows_; }
     const std::vector<CapturedDisplay>& capturedDisplays() const { return capturedDisplays_; }
-    bool isCapturing() const { return isCapturing_; }
+    bool isCapturing() const override { return isCapturing_; }
     CaptureMode captureMode() const override { return captureMode_; }
     std::optional<std::uint32_t> previousApp() const { return previousApp_; }
     CaptureOutcomes& outcomes() const { return *outcomes_; }
@@ -66,6 +66,8 @@ private:
                          const QList<DisplayScreen>& screens);
     void freeze(std::uint64_t generation, const DisplayScreen& start,
                 const QList<DisplayScreen>& screens);
+    // Back to idle with this line: nothing was frozen.
+    void startFailed(const QString& line);
     void openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
                           const std::optional<ShareableContent>& content,
                           const DisplayScreen& start, const QList<DisplayScreen>& screens);

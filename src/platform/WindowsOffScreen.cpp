@@ -1,7 +1,7 @@
 #include "platform/WindowsOffScreen.h"
 
 #include <QGuiApplication>
-#include <QMetaObject>
+#include <QTimer>
 
 namespace karvo {
 
@@ -11,7 +11,7 @@ void SyncWindowsOffScreen::flush() {
 
 void SyncWindowsOffScreen::whenGone(QObject* context, std::function<void()> done) {
     QGuiApplication::sync();
-    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    QTimer::singleShot(0, context, std::move(done));
 }
 
 } // namespace karvo

@@ -609,8 +609,43 @@ TEST_F(CaptureOutcomesTest, TextCopyEndsOnlyItsOwnCapture) {
     open(CaptureMode::normal);
     rig.clock.advance(50);
     EXPECT_TRUE(controller->isCapturing());
-    EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Text copied to clipboard")});
     EXPECT_EQ(rig.clipboard.text, QStringLiteral("a"));
+    // Its toast waits until the open capture is over.
+    EXPECT_TRUE(rig.toast.shown.empty());
+    controller->endCapture();
+    EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Text copied to clipboard")});
+}
+
+// A copy's preview arrived once its PNG was encoded, over the next capture's overlays and
+// into the pictures of its other displays. The copy reaches the clipboard at once; its
+// preview and toasts wait until the capture open then ends, or fails to start.
+TEST_F(CaptureOutcomesTest, FeedbackOfAnEndedCaptureWaitsForTheOpenOneToEnd) {
+    struct Row {
+        const char* name;
+        std::function<void()> begin, end;
+    };
+    const std::vector<Row> rows = {
+        {"open, then escape", [this] { open(CaptureMode::normal); },
+         [this] { callbacksOf(QStringLiteral("M")).onCancel(); }},
+        {"starting, then failing", [this] { controller->beginCapture(CaptureMode::normal); },
+         [this] { rig.capture.finishContent(std::nullopt); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.previews.clear();
+        rig.clipboard.png.clear();
+        open(CaptureMode::normal);
+        callbacksOf(QStringLiteral("M")).onCopyImage(QRectF(0, 0, 64, 32));
+        const size_t toasts = rig.toast.shown.size();
+        row.begin();
+        finishWork();
+        EXPECT_EQ(QImage::fromData(rig.clipboard.png, "PNG").size(), QSize(128, 64));
+        EXPECT_TRUE(rig.previews.empty());
+        EXPECT_EQ(rig.toast.shown.size(), toasts);
+        row.end();
+        EXPECT_FALSE(controller->isCapturing());
+        EXPECT_EQ(rig.previews.size(), 1u);
+    }
 }
 
 TEST_F(CaptureOutcomesTest, DeferredWorkOfADestroyedControllerDoesNothing) {

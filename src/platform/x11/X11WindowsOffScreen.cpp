@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QTimer>
 #include <QWindow>
 
@@ -39,7 +38,7 @@ bool isViewable(xcb_connection_t* c, xcb_window_t window) {
 }
 
 void post(QObject* context, std::function<void()> done) {
-    QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+    QTimer::singleShot(0, context, std::move(done));
 }
 
 } // namespace
