@@ -85,8 +85,7 @@ void CaptureOutcomes::captureEnded() {
     selectedScreen_.reset();
     detectedTextRegions_.clear();
     // Its words would change nothing now, and it would keep the cores from the next capture.
-    recognition_.cancel();
-    recognition_ = {};
+    recognitionStop_.request_stop();
     auto held = std::move(heldFeedback_);
     heldFeedback_.clear();
     for (const auto& show : held)
@@ -246,9 +245,9 @@ void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& scr
             return;
         }
         // A newer selection's words replace this one's: the older recognition is of no use.
-        recognition_.cancel();
-        recognition_ = env_.ocr->recognizeText(image);
-        continueOnMainThread(recognition_, this,
+        recognitionStop_.request_stop();
+        recognitionStop_ = std::stop_source();
+        continueOnMainThread(env_.ocr->recognizeText(image, recognitionStop_.get_token()), this,
                              [this, rect, screen, generation](const TextRegions& words) {
                                  textRecognized(words, rect, screen, generation);
                              });

@@ -12,7 +12,6 @@
 #include "text/OCRService.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QRectF>
@@ -21,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace karvo {
@@ -119,8 +119,8 @@ private:
     std::optional<QRectF> selectedRect_;
     std::optional<DisplayScreen> selectedScreen_;
     TextRegions detectedTextRegions_;
-    // The recognition of the latest selection, cancelled when nobody will read it.
-    QFuture<TextRegions> recognition_;
+    // Stops the recognition of the latest selection when nobody will read it.
+    std::stop_source recognitionStop_;
     std::vector<std::function<void()>> heldFeedback_;
     // Clipboard writes land in request order, so the last copy asked for is the one that
     // stays; saves report in request order.

@@ -48,8 +48,9 @@ void FakeNotifier::notifySaved(const QString& fileName, const QUrl& fileUrl) {
     log_->append(QStringLiteral("notify:") + fileName);
 }
 
-QFuture<TextRegions> FakeOCR::recognizeText(const QImage& image) {
+QFuture<TextRegions> FakeOCR::recognizeText(const QImage& image, std::stop_token stop) {
     images.push_back(image);
+    stops_.push_back(std::move(stop));
     promises_.push_back(std::make_unique<QPromise<TextRegions>>());
     promises_.back()->start();
     return promises_.back()->future();
@@ -68,7 +69,7 @@ size_t FakeOCR::pending() const {
 }
 
 bool FakeOCR::isCanceled(size_t index) const {
-    return promises_.at(index)->isCanceled();
+    return stops_.at(index).stop_requested();
 }
 
 TextRegion word(const QString& text, double x, double midY) {

@@ -147,8 +147,8 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
 }
 
 // An abandoned capture's recognition went on to the end, holding the cores the next capture
-// needed: a cancelled call stops before the next piece of its image.
-TEST(EngineOCRServiceTest, ACancelledCallStopsBetweenThePiecesOfItsImage) {
+// needed: a call asked to stop stops before the next piece of its image.
+TEST(EngineOCRServiceTest, ACallAskedToStopStopsBetweenThePiecesOfItsImage) {
     EngineScript script;
     QSemaphore entered;
     QSemaphore release;
@@ -169,13 +169,13 @@ TEST(EngineOCRServiceTest, ACancelledCallStopsBetweenThePiecesOfItsImage) {
                                    {QStringLiteral("another line"), QPointF(10, 90)},
                                    {QStringLiteral("a third line"), QPointF(10, 150)}})
                              .image;
-    QFuture<TextRegions> future = service.recognizeText(lines);
+    std::stop_source stop;
+    QFuture<TextRegions> future = service.recognizeText(lines, stop.get_token());
     entered.acquire();
-    future.cancel();
+    stop.request_stop();
     release.release(10);
-    pool.waitForDone();
+    finished(future);
     EXPECT_EQ(pieces, 1);
-    EXPECT_EQ(future.resultCount(), 0);
 
     // Not cancelled, every piece is read.
     pieces = 0;
