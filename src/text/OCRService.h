@@ -13,8 +13,8 @@ namespace karvo {
 // image (origin lower left, y up). Recognition runs off the main thread; the caller continues
 // on its own thread with QFuture::then(context, ...). Never fails: a failure is an empty list.
 // A caller that no longer needs the words asks `stop` to stop: the work ends early and its
-// result is of no use. (Not QFuture::cancel, which hangs Qt 6.4 on a future that finished with
-// a continuation attached.)
+// result is of no use. (Not QFuture::cancel: under Qt 6.4 it never returned for a future that
+// had finished with a continuation attached.)
 class OCRService {
 public:
     virtual ~OCRService();
