@@ -54,8 +54,8 @@ void OverlayController::freezeWhenClear(std::uint64_t generation, const DisplayS
                                         const QList<DisplayScreen>& screens) {
     // Nothing of ours may be in the picture: the overlays of a capture that just ended, the
     // toast, the preview. Asked to hide is not enough: the freeze waits until the window
-    // system has them off the screen. The recognition of an earlier capture was cancelled
-    // as it ended.
+    // system has them off the screen. The recognition of an earlier capture was asked to
+    // stop as it ended.
     outcomes_->hideFeedback();
     if (!env_.windows) {
         freeze(generation, start, screens);
