@@ -87,7 +87,7 @@ public:
     const std::optional<DisplayScreen>& selectedScreen() const { return selectedScreen_; }
     const TextRegions& detectedTextRegions() const { return detectedTextRegions_; }
     // The session calls this as the capture ends (or fails to start); copies and saves on
-    // their way go on, a recognition on its way is cancelled, and the feedback of earlier
+    // their way go on, a recognition on its way is asked to stop, and the feedback of earlier
     // captures held meanwhile shows now.
     void captureEnded();
     // Takes the toast and the preview window off the screen before a capture freezes it.
