@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -26,6 +27,24 @@ xcb_window_t topAncestor(xcb_connection_t* c, xcb_window_t root, xcb_window_t wi
         window = parent;
     }
     return window;
+}
+
+// Whether a window manager holds the window as mapped (WM_STATE Normal or Iconic): it takes
+// it out of its frame only once it has seen the unmap. A window it never managed, such as a
+// tray icon embedded in a panel, has no such state, and its parent is no frame.
+bool isManaged(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t wmState = x11::atom("WM_STATE");
+    auto* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, wmState, 0, 1), nullptr);
+    if (!reply)
+        return false;
+    bool managed = false;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        const auto state = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        managed = state == 1 || state == 3; // NormalState, IconicState
+    }
+    std::free(reply);
+    return managed;
 }
 
 bool isViewable(xcb_connection_t* c, xcb_window_t window) {
@@ -58,6 +77,8 @@ bool X11WindowsOffScreen::framesGone() {
         if (window->isVisible() || !window->handle())
             continue;
         const auto id = static_cast<xcb_window_t>(window->winId());
+        if (!isManaged(c, id))
+            continue;
         const xcb_window_t top = topAncestor(c, root, id);
         if (top != XCB_NONE && top != id && isViewable(c, top))
             return false;

@@ -16,7 +16,8 @@ public:
     void flush() override;
     void whenGone(QObject* context, std::function<void()> done) override;
 
-    // True when no hidden window of this program sits in a frame that is still viewable.
+    // True when no hidden window of this program that a window manager still holds as mapped
+    // sits in a frame that is still viewable.
     static bool framesGone();
 };
 
