@@ -19,6 +19,7 @@ testing=(
     libxcb-xtest0-dev libxcb-xfixes0-dev openssl fonts-dejavu-core binutils
     sway swaybg wtype wl-clipboard grim pipewire
     xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
+    clang libclang-rt-14-dev
 )
 
 want=("${runtime[@]}")

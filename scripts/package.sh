@@ -9,7 +9,9 @@
 #                               (feed.json.sig) and the store screenshots
 #
 # The release feed is signed with the secret key in $KARVO_FEED_SECRET_KEY (base64), or in the
-# file named by $KARVO_FEED_SECRET_KEY_FILE, which must lie outside the repository. A key pair:
+# file named by $KARVO_FEED_SECRET_KEY_FILE, which must lie outside the repository. The updater
+# believes it for $KARVO_FEED_DAYS days (30): publish a newly signed feed within that time.
+# A key pair:
 # build/src/update/karvo-feed keygen <secret key file> <public key file>.
 # The screenshots come from the e2e run (scripts/test.sh) in $KARVO_BUILD_DIR (build/).
 set -euo pipefail
@@ -92,7 +94,7 @@ release)
     build=${KARVO_BUILD_ID:-$(git describe --always --dirty 2>/dev/null || echo unknown)}
     "$feedtool" notes "$stage/$name/share/metainfo/app.karvo.Karvo.metainfo.xml" "$version" \
         >"$stage/notes.txt"
-    "$feedtool" write "$dist/$name.tar.gz" "$url/$name.tar.gz" "$version" "$build" \
+    "$feedtool" write --days "${KARVO_FEED_DAYS:-30}" "$dist/$name.tar.gz" "$url/$name.tar.gz" "$version" "$build" \
         "$stage/notes.txt" >"$dist/feed.json"
     rm -f "$dist/feed.json.sig"
     "$feedtool" sign "$dist/feed.json" "$dist/feed.json.sig"

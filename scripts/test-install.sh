@@ -297,6 +297,15 @@ release_libdir=$(libdir_of "$KARVO_PACKAGE_BUILD_DIR")
     fail "the feed does not verify with the release key"
 "$feedtool" verify "$tmp/dist/feed.json" "$tmp/dist/feed.json.sig" "$tmp/other.pub" "$archive" 2>/dev/null &&
     fail "the feed verifies with another key"
+# A feed is believed for a while only, so that a replayed old one cannot hold users back.
+grep -q '"expires": "' "$tmp/dist/feed.json" || fail "the feed has no expiry"
+echo "Old notes." >"$tmp/notes.txt"
+"$feedtool" write --days -1 "$archive" "https://karvo.app/releases/old.tar.gz" "$version" old \
+    "$tmp/notes.txt" >"$tmp/expired.json"
+KARVO_FEED_SECRET_KEY_FILE=$tmp/release.key "$feedtool" sign "$tmp/expired.json" "$tmp/expired.json.sig"
+"$feedtool" verify "$tmp/expired.json" "$tmp/expired.json.sig" "$tmp/release.pub" 2>"$tmp/expired.log" &&
+    fail "an expired feed verifies"
+grep -q "expired" "$tmp/expired.log" || fail "karvo-feed did not say the feed expired: $(cat "$tmp/expired.log")"
 sed 's/"size": /"size": 1/' "$tmp/dist/feed.json" >"$tmp/tampered.json"
 "$feedtool" verify "$tmp/tampered.json" "$tmp/dist/feed.json.sig" "$tmp/release.pub" 2>/dev/null &&
     fail "a changed feed verifies"

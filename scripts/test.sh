@@ -5,6 +5,7 @@
 #   suite    every test: unit, widget, e2e
 #   install  the ways a user installs Karvo (scripts/test-install.sh)
 #   tidy     clang-tidy with the checks of .clang-tidy over src, tests and bench: no findings
+#   fuzz     each fuzz target of fuzz/ for a bounded time from its seeds (scripts/fuzz.sh)
 #   sanitize a build with AddressSanitizer and UndefinedBehaviorSanitizer (<dir>-asan), every test
 #   debug    a debug build (<dir>-debug), Qt's assertions on: the unit and widget tests
 #   pinned   every test again on two cores of the first build, where timing faults show
@@ -13,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${KARVO_BUILD_DIR:-build}
 quick=false
-gates=8
+gates=9
 case "${1:-}" in
 "") ;;
 quick)
@@ -97,6 +98,7 @@ stage install env KARVO_BUILD_DIR="$dir" scripts/test-install.sh
 $quick && exit 0
 # The first build's compile commands, moc output included.
 stage tidy env KARVO_TIDY_BUILD_DIR="$dir" scripts/tidy.sh
+stage fuzz env KARVO_FUZZ_BUILD_DIR="$dir-fuzz" scripts/fuzz.sh
 stage sanitize sanitize
 stage debug debug
 stage pinned pinned

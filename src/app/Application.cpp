@@ -29,8 +29,10 @@
 #include "platform/canberra/SoundManager.h"
 #include "platform/dbus/NotificationManager.h"
 #include "platform/dbus/NotificationPermission.h"
+#include "platform/dbus/SessionBus.h"
 #include "platform/portal/PortalGlobalShortcuts.h"
 #include "platform/wayland/WaylandPlatform.h"
+#include "platform/x11/X11Atoms.h"
 #include "platform/x11/X11CompositorProbe.h"
 #include "platform/x11/X11DisplayCapturer.h"
 #include "platform/x11/X11KeyGrabber.h"
@@ -92,21 +94,48 @@ QStringList allShortcutNames() {
     return names;
 }
 
-OverlayFactory overlayFactory(KeyboardGrab& keyboard) {
-    return
-        [&keyboard](const QImage& image, const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
-            const QString dir = hooks().dumpDir;
-            if (!dir.isEmpty()) {
-                // Off the main thread: a test reads the frozen pixels, the user never waits.
-                const QString path = QDir(dir).filePath(screen.name + QStringLiteral(".png"));
-                (void)QtConcurrent::run([image, path] {
-                    const QString tmp = path + QStringLiteral(".part");
-                    if (image.save(tmp, "PNG", 0))
-                        QFile::rename(tmp, path);
-                });
-            }
-            return std::make_unique<OverlayWindow>(image, screen, keyboard);
+// The recorded global shortcuts as the editor sees key presses.
+std::vector<ReservedKey> recordedCombinations(const GlobalShortcuts& shortcuts) {
+    std::vector<ReservedKey> keys;
+    for (const ShortcutName& n : shortcutNames) {
+        const std::optional<Shortcut> s = shortcuts.shortcut(QLatin1String(n.name));
+        const std::optional<KeyCombination> c = s ? combinationOf(*s) : std::nullopt;
+        if (!c)
+            continue;
+        Qt::KeyboardModifiers held;
+        held.setFlag(Qt::ShiftModifier, c->modifiers & shiftModifier);
+        held.setFlag(Qt::ControlModifier, c->modifiers & ctrlModifier);
+        held.setFlag(Qt::AltModifier, c->modifiers & altModifier);
+        held.setFlag(Qt::MetaModifier, c->modifiers & superModifier);
+        keys.push_back({c->evdevCode, held});
+    }
+    return keys;
+}
+
+OverlayFactory overlayFactory(KeyboardGrab& keyboard, const GlobalShortcuts& shortcuts) {
+    return [&keyboard, &shortcuts](const QImage& image,
+                                   const DisplayScreen& screen) -> std::unique_ptr<Overlay> {
+        const QString dir = hooks().dumpDir;
+        if (!dir.isEmpty()) {
+            // Off the main thread: a test reads the frozen pixels, the user never waits.
+            // A second X screen's monitors may have the same names as the first's.
+            const QString name = screen.xScreen == 0
+                                     ? screen.name
+                                     : screen.name + u'-' + QString::number(screen.xScreen);
+            const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+            (void)QtConcurrent::run([image, path] {
+                const QString tmp = path + QStringLiteral(".part");
+                if (image.save(tmp, "PNG", 0))
+                    QFile::rename(tmp, path);
+            });
+        }
+        auto window = std::make_unique<OverlayWindow>(image, screen, keyboard);
+        // A shortcut pressed during the capture does nothing in it.
+        window->selectionView()->reservedKeys = [&shortcuts] {
+            return recordedCombinations(shortcuts);
         };
+        return window;
+    };
 }
 
 // Screen capture is not permitted: one line for the log beside the permission window.
@@ -153,17 +182,19 @@ struct Application::Services {
     QtClipboard clipboard;
     Toast toast{systemScreens(), systemScheduler(), compositor};
     SoundManager sound;
+    SessionBus bus;
     // Made now, so that it hears the answers to every notification of this run.
-    NotificationManager notifications{QDBusConnection::sessionBus()};
-    // Loads its models at the first recognition, not at start-up.
-    EngineOCRService ocr{installedEngineFactory(QLocale::system()), systemScheduler()};
+    NotificationManager notifications{bus.connection()};
+    // Loaded at the first recognition, not at start-up; let go at the idle release.
+    TextModule textModule{installedTextModule(QLocale::system())};
+    EngineOCRService ocr{textModule.engineFactory(), systemScheduler()};
     ShortcutStore shortcutStore{allShortcutNames()};
     X11KeyGrabber keyGrabber;
     // A Wayland session's shortcuts go through the desktop's portal; X11 grabs keys.
     std::unique_ptr<GlobalShortcuts> shortcuts =
         session == SessionType::wayland
-            ? std::unique_ptr<GlobalShortcuts>(std::make_unique<PortalGlobalShortcuts>(
-                  shortcutStore, QDBusConnection::sessionBus()))
+            ? std::unique_ptr<GlobalShortcuts>(
+                  std::make_unique<PortalGlobalShortcuts>(shortcutStore, bus.connection()))
             : std::make_unique<KeyGrabShortcuts>(shortcutStore, keyGrabber);
     update::QtUpdateDialogs updateDialogs;
     // What the settings window's tabs change.
@@ -174,12 +205,15 @@ struct Application::Services {
     // instance needs. Empty until then.
     std::vector<FileMapping> settledMappings;
     // A minute after the last frame was let go: the segments no monitor needs, the sound
-    // player (its audio libraries are mapped only while it lives), the heap, and the pages of
-    // code and fonts that captures made resident (painting, encoding, the editor), which come
-    // back from the page cache at the next capture.
+    // player (its audio libraries are mapped only while it lives), the recognizer, the heap, and
+    // the pages of code and fonts that captures made resident (painting, encoding, the editor),
+    // which come back from the page cache at the next capture.
     IdleRelease idle{systemScheduler(), 60000, [this] {
                          capturer.releaseUnneeded();
                          sound.releasePlayer();
+                         // The recognizer's engines and module, unless a recognition runs.
+                         if (ocr.releaseEngines())
+                             textModule.unload();
                          trimHeap();
                          if (!settledMappings.empty())
                              pageOut(grownMappings(settledMappings, readOnlyFileMappings()));
@@ -197,7 +231,7 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.cursor = &systemCursor();
     env.windows = s.windows.get();
     env.scheduler = &systemScheduler();
-    env.makeOverlay = overlayFactory(s.keyboard);
+    env.makeOverlay = overlayFactory(s.keyboard, *s.shortcuts);
     env.firstOverlayShown = [] { trace("first-overlay-shown"); };
     env.clipboard = &s.clipboard;
     env.toast = &s.toast;
@@ -205,9 +239,9 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.notifications = &s.notifications;
     env.saveFolderPath = [] { return storedSaveFolderPath(); };
     env.ocr = &s.ocr;
-    env.showPreview = [this](const QImage& image, int seconds) {
+    env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
         if (statusBar_)
-            statusBar_->showPreview(image, seconds);
+            statusBar_->showPreview(image, png, seconds);
     };
     env.hidePreview = [this] {
         if (statusBar_)
@@ -282,7 +316,7 @@ void Application::requestSettingsWhenFree() {
 void Application::launch(const Command& initial) {
     // The tray and the shortcuts are up once start() returns; the notification server is
     // asked now, the settings window a moment later.
-    requestNotificationPermission(QDBusConnection::sessionBus());
+    requestNotificationPermission(services_->bus.connection());
     scheduleLaunchSettingsRequest(initial, systemScheduler(), this,
                                   [this] { requestSettingsWhenFree(); });
     if (initial.kind != Command::Kind::reopen)
@@ -319,10 +353,16 @@ bool Application::start(const std::string& socketPath, QString* error) {
     actions.openPreferences = [this] { appState_->requestSettings(SettingsTab::general); };
     actions.openAbout = [this] { appState_->requestSettings(SettingsTab::about); };
     actions.quit = [this] { run(parseCommandLine({"quit"})); };
+    StatusBarController::Environment trayEnv;
+    trayEnv.compositor = &services_->compositor;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        trayEnv.prepareWindow = [](QWidget& w) {
+            x11::markAsAccessoryWindow(static_cast<xcb_window_t>(w.winId()));
+        };
     statusBar_ = std::make_unique<StatusBarController>(
         std::move(actions),
         [this](const QString& name) { return services_->shortcuts->shortcut(name); },
-        StatusBarController::Environment{});
+        std::move(trayEnv));
     statusBar_->setupStatusItem();
     setupHotkeys(*services_->shortcuts, [this](CaptureMode mode) {
         trace("shortcut-capture", QLatin1String(captureModeName(mode)));
@@ -345,17 +385,34 @@ bool Application::start(const std::string& socketPath, QString* error) {
         if (services_->session == SessionType::x11 && !capturing)
             services_->capture.warmUp();
     });
-    // The application id names us on the session bus too, where there is one.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        // The object first: a launcher's activation call arrives as soon as the name is ours.
-        (new DesktopActivation([this](const Command& c) { run(c); }, this))->registerOn(bus);
-        bus.registerService(QStringLiteral(KARVO_APP_ID));
-    }
+    activation_ = new DesktopActivation([this](const Command& c) { run(c); }, this);
+    registerOnBus();
+    // After a restart of the bus daemon, all of it again on the new connection; the tray item
+    // is made anew, since Qt's stays on the connection it was made with.
+    connect(&services_->bus, &SessionBus::reconnected, this, [this] {
+        services_->notifications.setBus(services_->bus.connection());
+        registerOnBus();
+        if (statusBar_ && statusBar_->statusItem())
+            statusBar_->setupStatusItem();
+    });
     return true;
 }
 
+void Application::registerOnBus() {
+    // The application id names us on the session bus too, where there is one.
+    QDBusConnection bus = services_->bus.connection();
+    if (!bus.isConnected())
+        return;
+    // The object first: a launcher's activation call arrives as soon as the name is ours.
+    activation_->registerOn(bus);
+    bus.registerService(QStringLiteral(KARVO_APP_ID));
+}
+
 std::string Application::handleRequest(const std::string& line) {
+    // A launcher's D-Bus activation starts a process that hands its request here, after the
+    // bus daemon restarted: the name must be ours again before that process ends, or the bus
+    // gives up on the activation.
+    services_->bus.ensureConnected();
     const Command command = parseWireCommand(line);
     if (command.kind == Command::Kind::usageError)
         return "error " + command.error;

@@ -18,6 +18,7 @@ class AppState;
 class SettingsScene;
 class StatusBarController;
 class PermissionWindowController;
+class DesktopActivation;
 struct SettingsTabsServices;
 
 // The resident instance: owns the capture controller and answers forwarded requests.
@@ -42,6 +43,8 @@ private:
     // After an update: the new program takes over from this one.
     void restart();
     void requestSettingsWhenFree();
+    // The name and the object of the application on the session bus.
+    void registerOnBus();
     // What a new settings window's tabs work on.
     SettingsTabsServices settingsTabsServices();
 
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<AppState> appState_;
     std::unique_ptr<SettingsScene> settings_;
     InstanceServer* server_ = nullptr;
+    DesktopActivation* activation_ = nullptr;
     std::string socketPath_;
 };
 

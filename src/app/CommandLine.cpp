@@ -139,6 +139,20 @@ std::string Command::wireForm() const {
     }
 }
 
+std::optional<std::string> requestLine(std::string_view received, size_t maxLine) {
+    const size_t nl = received.find('\n');
+    if (nl == std::string_view::npos || nl > maxLine)
+        return std::nullopt;
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t b = 0;
+    size_t e = nl;
+    while (b < e && space(received[b]))
+        ++b;
+    while (e > b && space(received[e - 1]))
+        --e;
+    return std::string(received.substr(b, e - b));
+}
+
 Command parseWireCommand(const std::string& line) {
     if (line == "quit")
         return parseCommandLine({"quit"});

@@ -2,7 +2,9 @@
 
 #include "core/CaptureMode.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace karvo {
@@ -27,6 +29,9 @@ struct Command {
 
 Command parseCommandLine(const std::vector<std::string>& args);
 Command parseWireCommand(const std::string& line);
+// The request in what a client sent the instance socket: its first line, without the
+// surrounding blanks; nothing until a whole line of at most `maxLine` bytes has come.
+std::optional<std::string> requestLine(std::string_view received, size_t maxLine);
 const char* usageText();
 
 } // namespace karvo

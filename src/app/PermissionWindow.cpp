@@ -44,7 +44,6 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
 PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSettings,
                                              std::function<void()> onDismiss, QWidget* parent)
     : QWidget(parent) {
-    setFixedSize(420, 350);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 24, 0, 20);
     stack->setSpacing(20);
@@ -88,7 +87,6 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
         steps->addWidget(text, i, 1, Qt::AlignTop);
     }
     stack->addLayout(steps);
-    stack->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -107,6 +105,10 @@ PermissionRequestView::PermissionRequestView(std::function<void()> onOpenSetting
             [onOpenSettings = std::move(onOpenSettings)] { onOpenSettings(); });
     cancel_ = cancel;
     open_ = open;
+
+    // As tall as its content at its fixed width: the wrapped lines decide the height.
+    ensurePolished();
+    setFixedSize(panelWidth, heightForWidth(panelWidth));
 }
 
 void PermissionRequestView::keyPressEvent(QKeyEvent* event) {
@@ -149,7 +151,10 @@ void PermissionWindowController::showPermissionWindow() {
             if (self)
                 self->closePanel();
         });
-    panel->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
+    // A dialog with a title and a close button, stated outright rather than left to the
+    // defaults of the window type: a fixed panel has nothing to minimise or maximise.
+    panel->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     panel->setWindowTitle(QStringLiteral("Karvo"));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

@@ -15,6 +15,9 @@ namespace karvo {
 class PermissionRequestView final : public QWidget {
     Q_OBJECT
 public:
+    // Its width; the height follows from the content.
+    static constexpr int panelWidth = 420;
+
     PermissionRequestView(std::function<void()> onOpenSettings, std::function<void()> onDismiss,
                           QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "app/CommandLine.h"
 #include "app/InstanceFolder.h"
 #include "core/Log.h"
 
@@ -47,17 +48,6 @@ long peerUid(int fd) {
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return -1;
     return static_cast<long>(cred.uid);
-}
-
-std::string trimmed(const std::string& s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && space(s[b]))
-        ++b;
-    while (e > b && space(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 } // namespace
@@ -313,12 +303,12 @@ void InstanceServer::readFrom(Connection* c) {
         drop(c);    // hung up (or failed) before a whole line
         return;
     }
-    const size_t nl = c->buffer.find('\n');
-    if (nl == std::string::npos || nl > maxLine) {
+    const std::optional<std::string> line = requestLine(c->buffer, maxLine);
+    if (!line) {
         drop(c);
         return;
     }
-    const std::string reply = handler_(trimmed(c->buffer.substr(0, nl))) + "\n";
+    const std::string reply = handler_(*line) + "\n";
     if (c->fd >= 0)
         (void)send(c->fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     drop(c);

@@ -38,36 +38,46 @@ void write(FILE* to, const QByteArray& bytes) {
 
 } // namespace
 
+int textOfImage(QImageReader& reader, const Command& command, OCRService& ocr, QByteArray* out,
+                QString* error) {
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return 2;
+    }
+    image.setDevicePixelRatio(command.scale);
+    QFuture<TextRegions> future = ocr.recognizeText(image);
+    future.waitForFinished();
+    const TextRegions words = future.resultCount() == 1 ? future.result() : TextRegions{};
+    if (words.isEmpty())
+        return 1;
+    *out = command.json ? wordsAsJson(words) : clipboardText(words).toUtf8() + '\n';
+    return 0;
+}
+
 int runTextCommand(const Command& command, int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString path = QString::fromLocal8Bit(command.imagePath.c_str());
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        std::fprintf(stderr, "karvo: cannot read the image %s: %s\n", command.imagePath.c_str(),
-                     qPrintable(QFile::exists(path) ? reader.errorString()
-                                                    : QStringLiteral("no such file")));
-        return 2;
-    }
-    image.setDevicePixelRatio(command.scale);
     // Stdout carries the text alone; what the recognizer has to say goes to stderr.
     setLineSink([](const QString& line) { write(stderr, line.toUtf8() + '\n'); });
-    TextRegions words;
+    QByteArray out;
+    QString error;
+    int code = 0;
     {
         EngineOCRService ocr(installedEngineFactory(QLocale::system()), systemScheduler());
-        QFuture<TextRegions> future = ocr.recognizeText(image);
-        future.waitForFinished();
-        if (future.resultCount() == 1)
-            words = future.result();
+        code = textOfImage(reader, command, ocr, &out, &error);
     }
     setLineSink({});
-    if (words.isEmpty()) {
+    if (code == 2)
+        std::fprintf(stderr, "karvo: cannot read the image %s: %s\n", command.imagePath.c_str(),
+                     qPrintable(QFile::exists(path) ? error : QStringLiteral("no such file")));
+    else if (code == 1)
         std::fputs("No text detected\n", stderr);
-        return 1;
-    }
-    write(stdout, command.json ? wordsAsJson(words) : clipboardText(words).toUtf8() + '\n');
-    return 0;
+    else
+        write(stdout, out);
+    return code;
 }
 
 } // namespace karvo

@@ -1,5 +1,6 @@
 #include "app/Updates.h"
 
+#include "core/Settings.h"
 #include "update/PackageManagedUpdater.h"
 #if KARVO_SELF_UPDATE
 #include "selfupdate/SelfUpdater.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace karvo {
@@ -31,9 +31,7 @@ std::unique_ptr<update::UpdaterManager> makeUpdaterManager(update::UpdateDialogs
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     config.downloadFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                             QStringLiteral("/" KARVO_APP_ID "/updates");
-    config.stateFile = QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                 QStringLiteral(KARVO_APP_ID), QStringLiteral("updater"))
-                           .fileName();
+    config.stateFile = updaterSettingsPath();
     // Checks on their own only for a copy this user installed and may replace.
     config.automaticByDefault =
         QFileInfo(config.installPrefix + QStringLiteral("/bin")).isWritable();

@@ -36,6 +36,7 @@ struct CopiedImage {
 
 struct SavedImage {
     QImage image;
+    QByteArray png;
     bool isEncoded = false;
     SaveResult save;
 };
@@ -63,6 +64,7 @@ SavedImage encodeAndWrite(const std::function<QImage()>& makeImage, const SaveTa
         if (!data.isEmpty()) {
             saved.isEncoded = true;
             saved.save = writeSave(data, target, held);
+            saved.png = data;
             return saved;
         }
     } catch (const std::bad_alloc&) {
@@ -164,7 +166,8 @@ void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool is
                     });
                     return;
                 }
-                afterCapture([this, image = copy.image] { showPreview(image); });
+                afterCapture(
+                    [this, image = copy.image, png = copy.png] { showPreview(image, png); });
             });
         });
 }
@@ -352,7 +355,9 @@ void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool is
                         const SaveTarget& written = saved.save.target;
                         if (written.fileName != requestedName)
                             toast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon);
-                        afterCapture([this, image = saved.image] { showPreview(image); });
+                        afterCapture([this, image = saved.image, png = saved.png] {
+                            showPreview(image, png);
+                        });
                         if (env_.notifications)
                             env_.notifications->notifySaved(written.fileName, written.url());
                     });
@@ -371,8 +376,9 @@ void CaptureOutcomes::playCopySound() {
         env_.sound->playCopySound();
 }
 
-void CaptureOutcomes::showPreview(const QImage& image) {
-    fire(env_.showPreview, image, kPreviewSeconds);
+void CaptureOutcomes::showPreview(const QImage& image, const QByteArray& png) {
+    // The bytes made on the pool: the drag hands them on as they are, without encoding again.
+    fire(env_.showPreview, image, png, kPreviewSeconds);
 }
 
 } // namespace karvo

@@ -35,7 +35,8 @@ struct OutcomeEnvironment {
     CopySound* sound = nullptr;
     SaveNotifier* notifications = nullptr;
     OCRService* ocr = nullptr;
-    std::function<void(const QImage& image, int seconds)> showPreview; // the tray's thumbnail
+    // The tray's thumbnail and the preview's drag: the image and its PNG as copied or saved.
+    std::function<void(const QImage& image, const QByteArray& png, int seconds)> showPreview;
     std::function<void()> hidePreview;                      // its floating window, at once
     std::function<std::optional<QString>()> saveFolderPath; // the stored preference, if any
     std::function<QDateTime()> now;                         // unset: the wall clock
@@ -109,7 +110,7 @@ private:
     void showToast(const QString& message, const QString& icon,
                    const std::optional<DisplayScreen>& screen);
     void playCopySound();
-    void showPreview(const QImage& image);
+    void showPreview(const QImage& image, const QByteArray& png);
     // Feedback of a capture that has ended: now, or once the capture open now ends, so that
     // no window of ours appears over its overlays or in its frozen picture.
     void afterCapture(std::function<void()> show);

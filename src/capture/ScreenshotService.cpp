@@ -60,7 +60,9 @@ ScreenshotService::captureDisplayNow(const DisplayScreen& screen,
         return std::nullopt;
     }
     const auto it = std::find_if(content->displays.cbegin(), content->displays.cend(),
-                                 [&](const DisplayTarget& d) { return d.name == screen.name; });
+                                 [&](const DisplayTarget& d) {
+                                     return d.name == screen.name && d.xScreen == screen.xScreen;
+                                 });
     if (it == content->displays.cend()) {
         printLine(QStringLiteral("Could not find SCDisplay for display ") % screen.name);
         return std::nullopt;

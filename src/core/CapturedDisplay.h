@@ -12,6 +12,7 @@ namespace karvo {
 struct DisplayTarget {
     QString name;
     QRect nativeRect; // root-window pixels; null when the toolkit's screen stands in
+    int xScreen = 0;  // whose root window the rectangle is in
 
     friend bool operator==(const DisplayTarget&, const DisplayTarget&) = default;
 };

@@ -23,6 +23,12 @@ public:
 
     Token token() { return Token(*this); }
 
+    // No piece is out now (one may be handed out right after).
+    bool isIdle() {
+        std::lock_guard lock(mutex_);
+        return count_ == 0;
+    }
+
     void waitUntilDone() {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return count_ == 0; });

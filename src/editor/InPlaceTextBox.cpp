@@ -19,8 +19,9 @@ namespace {
 class TextBoxEdit final : public QPlainTextEdit {
 public:
     TextBoxEdit(QWidget* parent, const QColor& color, CursorControl& cursor,
-                std::function<void()> onEscape)
-        : QPlainTextEdit(parent), color_(color), cursor_(cursor), onEscape_(std::move(onEscape)) {
+                std::function<void()> onEscape, std::function<bool(const QKeyEvent&)> ignoresKey)
+        : QPlainTextEdit(parent), color_(color), cursor_(cursor), onEscape_(std::move(onEscape)),
+          ignoresKey_(std::move(ignoresKey)) {
         setFrameStyle(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -53,9 +54,12 @@ public:
 
 protected:
     // While the box has the focus every key is its own: Return breaks the line, the editor's
-    // letters and commands do not reach the editor. Escape ends the typing.
+    // letters and commands do not reach the editor. Escape ends the typing. The keys it is told
+    // to ignore do nothing at all.
     void keyPressEvent(QKeyEvent* event) override {
         event->accept();
+        if (ignoresKey_ && ignoresKey_(*event))
+            return;
         if (event->key() == Qt::Key_Escape) {
             if (onEscape_)
                 onEscape_();
@@ -129,6 +133,7 @@ private:
     QColor color_;
     CursorControl& cursor_;
     std::function<void()> onEscape_;
+    std::function<bool(const QKeyEvent&)> ignoresKey_;
     int caretWidth_ = 1;
     bool caretOn_ = true;
     QRect shownCaret_;
@@ -144,7 +149,7 @@ InPlaceTextBox::~InPlaceTextBox() {
 void InPlaceTextBox::open(const QPointF& topLeft, const QColor& color, const QString& text,
                           bool selectAll) {
     close();
-    auto* edit = new TextBoxEdit(&host_, color, cursor_, onEscape);
+    auto* edit = new TextBoxEdit(&host_, color, cursor_, onEscape, ignoresKey);
     edit->setPlainText(text);
     if (selectAll)
         edit->selectAll();

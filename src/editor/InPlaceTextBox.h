@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 namespace karvo {
 
 // The editor's text box as a widget: a frameless, transparent plain-text edit placed on the
@@ -22,6 +24,8 @@ public:
 
     // Escape in the box; the editor commits the text, which closes the box.
     std::function<void()> onEscape;
+    // Presses the box leaves alone; they do nothing at all.
+    std::function<bool(const QKeyEvent&)> ignoresKey;
 
     void open(const QPointF& topLeft, const QColor& color, const QString& text,
               bool selectAll) override;

@@ -4,6 +4,7 @@
 
 #include <QStringBuilder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace karvo {
@@ -44,6 +45,19 @@ bool isLargeEnough(const QRectF& selection) {
 QRectF spannedRect(const QPointF& anchor, const QPointF& p) {
     return QRectF(std::min(p.x(), anchor.x()), std::min(p.y(), anchor.y()),
                   std::abs(p.x() - anchor.x()), std::abs(p.y() - anchor.y()));
+}
+
+QRectF spannedRect(const QPointF& anchor, const QPointF& p, const QRectF& bounds) {
+    return spannedRect(anchor, QPointF(std::clamp(p.x(), minX(bounds), maxX(bounds)),
+                                       std::clamp(p.y(), minY(bounds), maxY(bounds))));
+}
+
+QRectF clampedSides(const QRectF& r, const QRectF& bounds) {
+    const auto inX = [&](double v) { return std::clamp(v, minX(bounds), maxX(bounds)); };
+    const auto inY = [&](double v) { return std::clamp(v, minY(bounds), maxY(bounds)); };
+    const double x0 = inX(r.x()), x1 = inX(r.x() + r.width());
+    const double y0 = inY(r.y()), y1 = inY(r.y() + r.height());
+    return QRectF(x0, y0, x1 - x0, y1 - y0);
 }
 
 namespace {
@@ -132,7 +146,10 @@ QString sizeLabelText(const QRectF& selection, double scale) {
 QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds,
                         const std::optional<ToolbarPlacement>& toolbar) {
     const double bw = box.width(), bh = box.height();
-    const QPointF inside(minX(r) + 4, maxY(r) - bh - 4);
+    // A selection narrower than the label at the right edge would cut it off: it stays on
+    // the view, its left edge winning for a view narrower than the label.
+    const auto onView = [&](double x) { return std::max(0.0, std::min(x, bounds.width() - bw)); };
+    const QPointF inside(onView(minX(r) + 4), maxY(r) - bh - 4);
     if (toolbar && toolbar->isAtTop) {
         // Beside the selection, tops aligned.
         if (bw + 8 < minX(r))
@@ -143,9 +160,9 @@ QPointF sizeLabelOrigin(const QRectF& r, const QSizeF& box, const QSizeF& bounds
     }
     // The room test uses 8 points while the label sits 12 above the selection.
     if (maxY(r) + 8 + bh < bounds.height())
-        return {minX(r), maxY(r) + 12};
+        return {onView(minX(r)), maxY(r) + 12};
     // Below, unless the toolbar hangs there too and would hide it.
-    const QPointF below(minX(r), minY(r) - bh - 8);
+    const QPointF below(onView(minX(r)), minY(r) - bh - 8);
     if (minY(r) - 8 - bh > 0 && !(toolbar && QRectF(below, box).intersects(toolbar->frame)))
         return below;
     return inside;

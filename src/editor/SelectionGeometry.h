@@ -36,6 +36,12 @@ bool isLargeEnough(const QRectF& selection);
 
 // The first selection spanned by the press point and the pointer.
 QRectF spannedRect(const QPointF& anchor, const QPointF& p);
+// Kept within `bounds`, the monitor's view: the pointer may go on to another monitor, the
+// selection stays on its own.
+QRectF spannedRect(const QPointF& anchor, const QPointF& p, const QRectF& bounds);
+
+// `r` with each side moved inside `bounds`; a mirrored rectangle stays mirrored.
+QRectF clampedSides(const QRectF& r, const QRectF& bounds);
 
 // The grip under p; corners win over edges, the inside is never a grip.
 std::optional<ResizeHandle> resizeHandleAt(const QRectF& selection, const QPointF& p);

@@ -3,6 +3,8 @@
 #include "core/Geometry.h"
 #include "editor/SelectionGeometry.h"
 
+#include <cmath>
+
 namespace karvo {
 
 namespace {
@@ -34,18 +36,37 @@ SelectionInteraction::Change SelectionInteraction::press(const QPointF& p) {
 SelectionInteraction::Change SelectionInteraction::drag(const QPointF& p) {
     return std::visit(overloaded{
                           [&](Selecting& s) {
-                              s.rect = selection::spannedRect(s.anchor, p);
+                              s.rect = bounds_ ? selection::spannedRect(s.anchor, p, *bounds_)
+                                               : selection::spannedRect(s.anchor, p);
                               return Change::moved;
                           },
                           [&](Resizing& r) {
-                              // The pointer may leave the view; the rectangle follows it.
-                              r.rect = selection::resizedRect(
-                                  r.handle, r.startRect, p.x() - r.start.x(), p.y() - r.start.y());
+                              r.rect = resized(r, p);
                               return Change::moved;
                           },
                           [](auto&) { return Change::none; },
                       },
                       state_);
+}
+
+QRectF SelectionInteraction::resized(const Resizing& r, const QPointF& p) const {
+    const QRectF moved =
+        selection::resizedRect(r.handle, r.startRect, p.x() - r.start.x(), p.y() - r.start.y());
+    if (!bounds_)
+        return moved;
+    // The pointer may go on to another monitor; the sides stop at this one's edges. A side
+    // carried past the other and off the view would leave less than the least size: that
+    // axis stays where it last was.
+    QRectF kept = selection::clampedSides(moved, *bounds_);
+    if (std::abs(kept.width()) < selection::minimumResizeSize) {
+        kept.setLeft(r.rect.left());
+        kept.setWidth(r.rect.width());
+    }
+    if (std::abs(kept.height()) < selection::minimumResizeSize) {
+        kept.setTop(r.rect.top());
+        kept.setHeight(r.rect.height());
+    }
+    return kept;
 }
 
 SelectionInteraction::Change SelectionInteraction::release() {

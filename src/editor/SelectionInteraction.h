@@ -40,6 +40,10 @@ public:
         finalized,     // a selection was made or resized
     };
 
+    // The monitor's view: drags keep the selection inside it. None: the selection follows the
+    // pointer anywhere.
+    void setBounds(std::optional<QRectF> bounds) { bounds_ = bounds; }
+
     Change press(const QPointF& p);
     Change drag(const QPointF& p);
     Change release();
@@ -52,7 +56,10 @@ public:
     std::optional<ResizeHandle> activeHandle() const;
 
 private:
+    QRectF resized(const Resizing& r, const QPointF& p) const;
+
     State state_;
+    std::optional<QRectF> bounds_;
 };
 
 } // namespace karvo

@@ -43,6 +43,8 @@ SelectionOverlayView::SelectionOverlayView(QWidget* parent, CursorControl& curso
                                             Fade(scheduler, this), Fade(scheduler, this)},
       dimmingFade_(scheduler, this) {
     editing_.setTextBox(&textBox_);
+    // A global shortcut types nothing into the box either.
+    textBox_.ignoresKey = [this](const QKeyEvent& event) { return isReserved(event); };
     // Escape commits the text and closes the box; the next one cancels the capture.
     textBox_.onEscape = [this] {
         editing_.commitTextInput();
@@ -113,6 +115,8 @@ void SelectionOverlayView::mouseReleaseEvent(QMouseEvent* event) {
 void SelectionOverlayView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     painter_.setFallbackScale(devicePixelRatioF());
+    // The view covers its monitor: the selection stays on it.
+    interaction_.setBounds(QRectF(QPointF(0, 0), QSizeF(size())));
     update(painter_.setViewSize(size()));
 }
 
@@ -225,12 +229,22 @@ void SelectionOverlayView::repaintAnnotationDamage() {
 
 // --- Keys and commands -------------------------------------------------------------------
 
+bool SelectionOverlayView::isReserved(const QKeyEvent& event) const {
+    return reservedKeys && isReservedKey(reservedKeys(), event);
+}
+
 void SelectionOverlayView::keyPressEvent(QKeyEvent* event) {
-    event->setAccepted(handleKey(event->key(), event->modifiers()));
+    // A global shortcut does nothing during a capture: taken here so that no one acts on it.
+    if (isReserved(*event)) {
+        event->accept();
+        return;
+    }
+    event->setAccepted(handleKey(event->key(), chordModifiers(event->modifiers())));
     repaintAnnotationDamage();
 }
 
 bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
+    // Escape is the way out, whatever else is held.
     if (key == Qt::Key_Escape) {
         // An open palette is what the user looks at: Escape closes it, the next one cancels.
         if (toolbar_ && toolbar_->dismissPalette())
@@ -238,42 +252,46 @@ bool SelectionOverlayView::handleKey(int key, Qt::KeyboardModifiers modifiers) {
         fire(callbacks.onCancel);
         return true;
     }
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+    // Every other key with exactly its modifiers: another combination may be a shortcut of
+    // the desktop's or of another program's, and is not the editor's to take.
+    const bool plain = modifiers == Qt::NoModifier;
+    if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && plain) {
         // Swallowed even with nothing to delete.
         editing_.deleteSelected();
         return true;
     }
-    // Ctrl stands for the other platform's Command. With Shift the letter is a capital, which
-    // matches neither command.
-    const bool command = modifiers & Qt::ControlModifier;
-    const bool shifted = modifiers & Qt::ShiftModifier;
-    if (command && !shifted && key == Qt::Key_S) {
+    // Ctrl stands for the other platform's Command.
+    const bool command = modifiers == Qt::ControlModifier;
+    const bool commandShift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (command && key == Qt::Key_S) {
         saveSelection();
         return true;
     }
-    if (command && !shifted && key == Qt::Key_C) {
+    if (command && key == Qt::Key_C) {
         copySelection();
         return true;
     }
-    if (key == Qt::Key_Space || key == Qt::Key_Return) {
+    if ((key == Qt::Key_Space || key == Qt::Key_Return) && plain) {
         copySelection();
         return true;
     }
     if (!interaction_.isFinalized() || editing_.isTextInputOpen())
         return false;
     // The box has its own undo of typing; these take back whole annotation changes.
-    if (command && key == Qt::Key_Z) {
-        if (shifted)
+    if ((command || commandShift) && key == Qt::Key_Z) {
+        if (commandShift)
             editing_.redo();
         else
             editing_.undo();
         return true;
     }
-    if (command && !shifted && key == Qt::Key_Y) {
+    if (command && key == Qt::Key_Y) {
         editing_.redo();
         return true;
     }
-    // Tool letters in either case, whatever the modifiers.
+    // Tool letters in either case: alone or with Shift.
+    if (!plain && modifiers != Qt::ShiftModifier)
+        return false;
     switch (key) {
     case Qt::Key_V:
         selectTool(AnnotationTool::none);
@@ -407,8 +425,12 @@ void SelectionOverlayView::showTextRegions(const TextRegions& regions) {
     overlay->show();
     overlay->update();
     textRegionOverlay_ = overlay;
+    // Above the words, in the order they had: the toolbar, then a text box opened before the
+    // words came, whose clicks and typing are its own.
     if (toolbar_)
         toolbar_->raise();
+    if (QPlainTextEdit* box = textBox_.edit())
+        box->raise();
 }
 
 // --- Pointer feedback --------------------------------------------------------------------

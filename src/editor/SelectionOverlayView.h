@@ -7,6 +7,7 @@
 #include "editor/AnnotationEditing.h"
 #include "editor/Fade.h"
 #include "editor/InPlaceTextBox.h"
+#include "editor/ReservedKeys.h"
 #include "editor/ResizeHandle.h"
 #include "editor/SelectionInteraction.h"
 #include "editor/SelectionPainter.h"
@@ -46,6 +47,8 @@ public:
 
     CaptureMode captureMode = CaptureMode::normal;
     SelectionCallbacks callbacks;
+    // The global shortcuts, whose presses do nothing here; none when unset.
+    ReservedKeys reservedKeys;
 
     // Commands.
     void showToolbar(const QRectF& selection);
@@ -96,7 +99,9 @@ private:
     void drag(const QPointF& p);
     void release();
     void finalizeSelection();
-    // Returns whether the key was taken; the others go on to the window.
+    bool isReserved(const QKeyEvent& event) const;
+    // Returns whether the key was taken; the others go on to the window. `modifiers` are
+    // the chord's alone.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers);
     // The toolbar's buttons and the word overlay follow currentTool_.
     void showCurrentTool();

@@ -13,6 +13,27 @@ namespace {
 
 constexpr double dragThreshold = 3.0; // points: further than this is a drag
 constexpr int screenMargin = 16;
+constexpr int shadowBlur = 10;   // points around the card that the shadow fades over
+constexpr int shadowOffsetY = 3; // the light comes from above
+constexpr double cardRadius = 6;
+
+// A soft dark shape under the card: drawn small and scaled up smoothly, which blurs it.
+QImage cardShadow(QSize window, QRect card) {
+    constexpr int shrink = 4;
+    QImage small(window / shrink, QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    {
+        QPainter p(&small);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 110));
+        const QRectF r(QRectF(card.translated(0, shadowOffsetY)).adjusted(-2, -2, 2, 2));
+        p.drawRoundedRect(
+            QRectF(r.x() / shrink, r.y() / shrink, r.width() / shrink, r.height() / shrink),
+            cardRadius / shrink, cardRadius / shrink);
+    }
+    return small.scaled(window, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 } // namespace
 
@@ -75,14 +96,28 @@ QImage previewThumbnail(const QImage& image, qreal dpr) {
     return out;
 }
 
-PreviewWindow::PreviewWindow(const QImage& image, QWidget* parent)
+PreviewWindow::PreviewWindow(const QImage& image, QSize cardSize, bool withShadow, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus),
+                          Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
       image_(image) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Karvo Preview"));
-    setFixedSize(sizeFor(image.size()));
+    if (cardSize.isEmpty())
+        cardSize = sizeFor(image.size());
+    if (withShadow) {
+        // The shadow's margins are see-through, which only a compositor shows as such.
+        setAttribute(Qt::WA_TranslucentBackground);
+        margins_ = QMargins(shadowBlur, shadowBlur - shadowOffsetY, shadowBlur,
+                            shadowBlur + shadowOffsetY);
+    }
+    setFixedSize(cardSize.grownBy(margins_));
+    if (withShadow)
+        shadow_ = cardShadow(size(), cardRect());
     setCursor(Qt::OpenHandCursor);
+}
+
+QRect PreviewWindow::cardRect() const {
+    return rect().marginsRemoved(margins_);
 }
 
 void PreviewWindow::placeNear(QPoint pointer) {
@@ -92,17 +127,39 @@ void PreviewWindow::placeNear(QPoint pointer) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    move(area.right() + 1 - width() - screenMargin, area.bottom() + 1 - height() - screenMargin);
+    move(area.right() + 1 - width() + margins_.right() - screenMargin,
+         area.bottom() + 1 - height() + margins_.bottom() - screenMargin);
 }
 
 void PreviewWindow::paintEvent(QPaintEvent*) {
-    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    const QRect card = cardRect();
+    const QSize pixels = (QSizeF(card.size()) * devicePixelRatioF()).toSize();
     if (shown_.size() != pixels)
         shown_ = previewPicture(image_, pixels);
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    p.setOpacity(0.8);
-    p.drawImage(QRectF(rect()), shown_);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    if (shadow_.isNull()) {
+        outline.addRect(QRectF(card));
+    } else {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, shadow_);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        outline.addRoundedRect(QRectF(card), cardRadius, cardRadius);
+    }
+    // The capture as it is: opaque, only the drag image is see-through.
+    p.setClipPath(outline);
+    p.drawImage(QRectF(card), shown_);
+    p.setClipping(false);
+    // A dark outer line that shows on light captures, a light inner one for dark captures.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    const QRectF outer = QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF inner = outer.adjusted(1, 1, -1, -1);
+    const double r = shadow_.isNull() ? 0 : cardRadius;
+    p.drawRoundedRect(outer, r, r);
+    p.setPen(QPen(QColor(255, 255, 255, 70), 1));
+    p.drawRoundedRect(inner, std::max(0.0, r - 1), std::max(0.0, r - 1));
 }
 
 void PreviewWindow::mousePressEvent(QMouseEvent* event) {

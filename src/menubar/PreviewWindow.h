@@ -10,16 +10,22 @@ namespace karvo {
 
 // The capture preview beside the tray: a tray icon cannot start a drag, this window can. It
 // never takes the focus; a press and a move of more than 3 points starts the file drag, a
-// release within 3 points opens the tray menu at the window.
+// release within 3 points opens the tray menu at the window. A card: the capture opaque, a
+// thin border, and where a compositor blends it, a soft shadow around it.
 class PreviewWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit PreviewWindow(const QImage& image, QWidget* parent = nullptr);
+    // `image` the capture or a picture of it; `cardSize` in points, empty for sizeFor(image).
+    explicit PreviewWindow(const QImage& image, QSize cardSize = {}, bool withShadow = false,
+                           QWidget* parent = nullptr);
 
     // At most 200 points on its longest side, with the image's proportions.
     static QSize sizeFor(const QSize& image);
-    // The lower right of the available area of the screen under `pointer`.
+    // The card's lower right 16 points from that of the available area of the screen under
+    // `pointer`.
     void placeNear(QPoint pointer);
+    // The card inside the window: all of it, or less the shadow's margins.
+    QRect cardRect() const;
 
     std::function<void(QPoint globalPosition)> onClick;
     std::function<void()> onDrag;
@@ -32,7 +38,9 @@ protected:
 
 private:
     QImage image_;
-    QImage shown_; // image_ at the window's size in device pixels, made at the first paint
+    QImage shown_;  // image_ at the card's size in device pixels, made at the first paint
+    QImage shadow_; // null without a compositor
+    QMargins margins_;
     std::optional<QPointF> pressedAt_;
 };
 

@@ -5,7 +5,6 @@
 #include "menubar/DragFile.h"
 #include "menubar/PreviewWindow.h"
 
-#include <QBuffer>
 #include <QCursor>
 #include <QDrag>
 #include <QFile>
@@ -18,7 +17,7 @@
 namespace karvo {
 
 bool storedShowInMenuBar() {
-    const QVariant v = appSettings().value(QStringLiteral("showInMenuBar"));
+    const QVariant v = readSettingsFile(appSettingsPath()).value(QStringLiteral("showInMenuBar"));
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     // The settings file keeps a boolean as the text QSettings wrote for it.
@@ -39,7 +38,16 @@ StatusBarController::StatusBarController(StatusActions actions, ShortcutLookup s
         env_.pointer = [] { return QCursor::pos(); };
 }
 
-StatusBarController::~StatusBarController() = default;
+StatusBarController::~StatusBarController() {
+    dropMenu();
+}
+
+void StatusBarController::dropMenu() {
+    // The tray's D-Bus menu holds an item per action that only removing the action frees.
+    if (menu_)
+        menu_->clear();
+    menu_.reset();
+}
 
 QIcon StatusBarController::defaultIcon() {
     static const QIcon icon(QStringLiteral(":/icons/document.viewfinder.fill.svg"));
@@ -63,6 +71,8 @@ void StatusBarController::setupStatusItem() {
 void StatusBarController::setVisible(bool visible) {
     if (statusItem_)
         statusItem_->setVisible(visible);
+    if (!visible)
+        revertPreview(); // the preview belongs to the item
 }
 
 void StatusBarController::buildMenu() {
@@ -80,29 +90,38 @@ void StatusBarController::buildMenu() {
     }
     if (statusItem_)
         statusItem_->setContextMenu(menu.get());
+    dropMenu();
     menu_ = std::move(menu);
 }
 
-void StatusBarController::showPreview(const QImage& image, int seconds) {
+void StatusBarController::showPreview(const QImage& image, const QByteArray& png, int seconds) {
+    // Hidden in the tray, hidden here too.
+    if (!statusItem_ || !statusItem_->isVisible())
+        return;
     const int generation = ++previewGeneration_;
-    previewImage_ = image;
     revertAfterDrag_ = false;
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    if (statusItem_)
-        statusItem_->setIcon(QIcon(QPixmap::fromImage(previewThumbnail(image, dpr))));
+    const QSize card = PreviewWindow::sizeFor(image.size());
+    QImage picture = previewPicture(image, (QSizeF(card) * dpr).toSize());
+    picture.setDevicePixelRatio(dpr);
+    shown_ = ShownCapture{picture, card, png};
+    statusItem_->setIcon(QIcon(QPixmap::fromImage(previewThumbnail(picture, dpr))));
     // The window goes where X11 lets us put it; a Wayland compositor would place it anywhere.
     const QString platform = QGuiApplication::platformName();
     const bool canPlaceWindow =
         platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
     if (!currentDragFile_ && canPlaceWindow) {
         // During a drag the window is the drag's source: it stays, showing the old image.
-        preview_ = std::make_unique<PreviewWindow>(image);
+        const bool shadow = env_.compositor && env_.compositor->hasCompositor();
+        preview_ = std::make_unique<PreviewWindow>(picture, card, shadow);
         preview_->onClick = [this](QPoint at) {
             if (menu_)
                 menu_->popup(at);
         };
         preview_->onDrag = [this] { startFileDrag(); };
         preview_->placeNear(env_.pointer());
+        if (env_.prepareWindow)
+            env_.prepareWindow(*preview_);
         preview_->show();
     }
     env_.scheduler->singleShot(seconds * 1000, this, [this, generation] {
@@ -117,7 +136,7 @@ void StatusBarController::revertPreview() {
         return;
     }
     ++previewGeneration_;
-    previewImage_.reset();
+    shown_.reset();
     if (statusItem_)
         statusItem_->setIcon(defaultIcon());
     if (preview_) {
@@ -132,15 +151,12 @@ void StatusBarController::hidePreviewWindow() {
 }
 
 bool StatusBarController::startFileDrag() {
-    if (!previewImage_ || currentDragFile_)
+    if (!shown_ || currentDragFile_)
         return false;
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!previewImage_->save(&buffer, "PNG"))
-            return false; // nothing to drag; nothing to say
-    }
+    // The bytes the copy made on the pool: nothing to encode on the main thread now.
+    const QByteArray png = shown_->png;
+    if (png.isEmpty())
+        return false; // nothing to drag; nothing to say
     QString error;
     std::optional<QString> folder;
     if (env_.dragFolder)
@@ -155,15 +171,22 @@ bool StatusBarController::startFileDrag() {
         return false;
     }
     currentDragFile_ = path;
+    ++dragFileHolds_[*path];
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(*path)});
     data->setData(QStringLiteral("image/png"), png);
     const qreal dpr = preview_ ? preview_->devicePixelRatioF() : 1.0;
-    const Qt::DropAction result = runDrag(data, dragImage(*previewImage_, dpr));
+    const Qt::DropAction result = runDrag(data, dragImage(shown_->picture, dpr));
 
-    // Deleted a while after the drop, when the target has had time to copy it.
-    const QString dropped = *path;
-    env_.scheduler->singleShot(2000, this, [dropped] { QFile::remove(dropped); });
+    // Deleted a while after the drop, when the target has had time to copy it; by the last
+    // drag that wrote it.
+    env_.scheduler->singleShot(2000, this, [this, dropped = *path] {
+        auto hold = dragFileHolds_.find(dropped);
+        if (hold != dragFileHolds_.end() && --*hold > 0)
+            return;
+        dragFileHolds_.remove(dropped);
+        QFile::remove(dropped);
+    });
     currentDragFile_.reset();
     if (result != Qt::IgnoreAction || revertAfterDrag_)
         revertPreview();

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "menubar/StatusMenu.h"
+#include "platform/Compositor.h"
 #include "platform/Scheduler.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QObject>
@@ -35,9 +38,13 @@ public:
 
     struct Environment {
         Scheduler* scheduler = nullptr;
-        std::function<QDateTime()> now;      // unset: the wall clock
-        std::function<QString()> dragFolder; // unset: the private runtime folder
-        std::function<QPoint()> pointer;     // unset: QCursor
+        std::function<QDateTime()> now;              // unset: the wall clock
+        std::function<QString()> dragFolder;         // unset: the private runtime folder
+        std::function<QPoint()> pointer;             // unset: QCursor
+        const CompositorProbe* compositor = nullptr; // unset: none, the card has no shadow
+        // Called on the preview window before it is shown, to mark it for the window manager
+        // (kept out of the taskbar, on every desktop).
+        std::function<void(QWidget&)> prepareWindow;
     };
 
     StatusBarController(StatusActions actions, ShortcutLookup shortcutOf, Environment env,
@@ -45,12 +52,14 @@ public:
     ~StatusBarController() override;
 
     void setupStatusItem();
-    // The General tab's switch; the item stays, only hidden.
+    // The General tab's switch; the item stays, only hidden, and its preview goes.
     void setVisible(bool visible);
 
     // After an image left a capture: the thumbnail and the preview window for `seconds`; a new
-    // preview replaces the image and starts the time again.
-    void showPreview(const QImage& image, int seconds);
+    // preview replaces the image and starts the time again. `png` is what a drag of it
+    // delivers, the bytes the clipboard or the saved file got. Nothing while the item is hidden.
+    // Only pictures at the preview's sizes are kept, not the image.
+    void showPreview(const QImage& image, const QByteArray& png, int seconds);
     void revertPreview();
     // The floating window off the screen at once, before a capture freezes it; the thumbnail
     // and the preview's time stay.
@@ -58,7 +67,7 @@ public:
     // The drag of the preview's PNG file; false when the file could not be written.
     bool startFileDrag();
 
-    bool isInPreviewMode() const { return previewImage_.has_value(); }
+    bool isInPreviewMode() const { return shown_.has_value(); }
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     QMenu* menu() const { return menu_.get(); }
     PreviewWindow* previewWindow() const { return preview_.get(); }
@@ -69,6 +78,7 @@ public:
 
 private:
     void buildMenu();
+    void dropMenu();
     Qt::DropAction runDrag(QMimeData* data, const QImage& dragImage);
 
     StatusActions actions_;
@@ -76,10 +86,18 @@ private:
     Environment env_;
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
-    std::optional<QImage> previewImage_;
+    struct ShownCapture {
+        QImage picture; // at the card's size in device pixels
+        QSize cardSize;
+        QByteArray png;
+    };
+    std::optional<ShownCapture> shown_;
     std::unique_ptr<PreviewWindow> preview_;
     int previewGeneration_ = 0;
     std::optional<QString> currentDragFile_;
+    // Drags whose file at that path is still to be deleted: a second drag within the same
+    // second writes the same name, and the first one's deletion must not take it away.
+    QHash<QString, int> dragFileHolds_;
     bool revertAfterDrag_ = false;
 };
 

@@ -24,6 +24,37 @@ public:
     QPointF pointerPosition() const override { return QCursor::pos(); }
 };
 
+// The X screen `screen` lies on. Qt's X11 platform makes each X screen a virtual desktop of
+// its own (the screens' virtual siblings), adds them in the order of the X screens, and puts
+// the primary screen, on the display's own X screen (":0.1" is 1), first.
+int xScreenOf(QScreen* screen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary || primary->virtualSiblings().size() == all.size())
+        return 0; // one X screen
+    const QByteArray display = qgetenv("DISPLAY");
+    const qsizetype dot = display.lastIndexOf('.');
+    const qsizetype colon = display.lastIndexOf(':');
+    const int own = dot > colon && colon >= 0 ? display.mid(dot + 1).toInt() : 0;
+    if (primary->virtualSiblings().contains(screen))
+        return own;
+    int number = 0;
+    QList<QScreen*> seen = primary->virtualSiblings();
+    for (QScreen* s : all) {
+        if (seen.contains(s))
+            continue;
+        if (number == own)
+            ++number;
+        if (s->virtualSiblings().contains(screen))
+            return number;
+        seen += s->virtualSiblings();
+        ++number;
+    }
+    return 0;
+}
+
 } // namespace
 
 DisplayScreen displayScreenFor(QScreen* screen) {
@@ -32,6 +63,7 @@ DisplayScreen displayScreenFor(QScreen* screen) {
     d.frame = QRectF(screen->geometry());
     d.scale = screen->devicePixelRatio();
     d.qscreen = screen;
+    d.xScreen = xScreenOf(screen);
     return d;
 }
 

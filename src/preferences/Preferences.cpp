@@ -15,31 +15,35 @@
 namespace karvo {
 namespace {
 
-enum class FileHealth { ok, malformed, unreadable };
+enum class FileHealth { ok, malformed, unreadable, notRegular };
+
+struct Reading {
+    FileHealth health = FileHealth::ok;
+    QByteArray text;
+};
 
 // QSettings keeps parsed files in a process-wide cache and reports a parse error only to the
 // object that parsed, so the file's shape is checked here: every line blank, a comment, a
-// section header or a key with "=".
-FileHealth checkFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return FileHealth::ok;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return FileHealth::unreadable;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return FileHealth::unreadable;
-    for (const QByteArray& raw : bytes.split('\n')) {
+// section header or a key with "=". Read without waiting: a FIFO there would hold the reader
+// in open().
+Reading readFile(const QString& path) {
+    SettingsFileBytes read = readSettingsBytes(path);
+    if (read.state == SettingsFileState::other)
+        return {FileHealth::notRegular, {}};
+    if (read.state == SettingsFileState::absent)
+        return {QFileInfo(path).isSymLink() ? FileHealth::unreadable : FileHealth::ok, {}};
+    if (read.readError)
+        return {FileHealth::unreadable, {}};
+    for (const QByteArray& raw : read.bytes.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
         if (line.startsWith('[') ? !line.endsWith(']') : !line.contains('='))
-            return FileHealth::malformed;
+            return {FileHealth::malformed, {}};
         if (line.contains('\0'))
-            return FileHealth::malformed;
+            return {FileHealth::malformed, {}};
     }
-    return FileHealth::ok;
+    return {FileHealth::ok, std::move(read.bytes)};
 }
 
 // What each file was like when last read, so that a broken file is named once, not on every
@@ -50,12 +54,13 @@ std::map<QString, FileHealth>& lastHealth() {
     return health;
 }
 
-FileHealth health(const QString& path) {
-    const FileHealth h = checkFile(path);
+Reading health(const QString& path) {
+    Reading reading = readFile(path);
+    const FileHealth h = reading.health;
     QMutexLocker locker(&healthLock);
     auto [it, inserted] = lastHealth().try_emplace(path, h);
     if (!inserted && it->second == h)
-        return h;
+        return reading;
     it->second = h;
     if (h == FileHealth::malformed)
         printLine(QStringLiteral("Settings file ") + path +
@@ -65,7 +70,7 @@ FileHealth health(const QString& path) {
         printLine(QStringLiteral("Settings file ") + path +
                   QStringLiteral(" cannot be read: using the default preferences; the file is "
                                  "left as it is"));
-    return h;
+    return reading;
 }
 
 } // namespace
@@ -76,11 +81,6 @@ QString defaultSaveFolder() {
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
         return downloads;
     return QDir::homePath();
-}
-
-QString appSettingsPath() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral(KARVO_APP_ID))
-        .fileName();
 }
 
 std::optional<bool> storedBool(const QVariant& value) {
@@ -102,22 +102,26 @@ Preferences::Preferences() : Preferences(appSettingsPath()) {}
 Preferences::Preferences(QString filePath) : path_(std::move(filePath)) {}
 
 QVariant Preferences::stored(const QString& key) const {
-    if (health(path_) != FileHealth::ok)
+    const Reading reading = health(path_);
+    if (reading.health != FileHealth::ok)
         return {};
-    return QSettings(path_, QSettings::IniFormat).value(key);
+    return parseSettings(reading.text).value(key);
 }
 
 bool Preferences::store(const QString& key, const QVariant& value, QString* error) {
     QString why;
-    switch (health(path_)) {
+    switch (health(path_).health) {
     case FileHealth::malformed:
         why = QStringLiteral("it is malformed");
         break;
     case FileHealth::unreadable:
         why = QStringLiteral("it cannot be read");
         break;
+    case FileHealth::notRegular:
+        why = QStringLiteral("it is not a regular file");
+        break;
     case FileHealth::ok: {
-        QSettings settings(path_, QSettings::IniFormat);
+        QSettings settings = settingsFile(path_);
         settings.setValue(key, value);
         settings.sync();
         if (settings.status() == QSettings::NoError)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Settings.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -17,13 +19,10 @@ inline const QString showInMenuBar = QStringLiteral("showInMenuBar");
 // The user's Downloads folder, or the home folder when there is none.
 QString defaultSaveFolder();
 
-// The path of the application's settings file (~/.config/app.karvo.Karvo.conf).
-QString appSettingsPath();
-
 // Typed access to the preferences in one settings file. Nothing here writes a default: every
 // reader returns its default when the key is absent or holds another type. When the file cannot
-// be parsed or read, every reader returns its default, one line says so, and the file is never
-// written, so that nothing the user wrote in it is lost.
+// be parsed or read, or is no regular file, every reader returns its default, one line says so,
+// and the file is never written, so that nothing the user wrote in it is lost.
 class Preferences final {
 public:
     // The application's settings file.

@@ -1,17 +1,28 @@
 #include "selfupdate/SelfUpdater.h"
 
 #include "core/Log.h"
+#include "core/Settings.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Scheduler.h"
-#include "selfupdate/ArchiveInstall.h"
+#include "selfupdate/UpdateMessages.h"
 #include "update/UpdateDialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QVersionNumber>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace karvo::update {
 namespace {
@@ -31,6 +42,12 @@ SelfUpdater::SelfUpdater(SelfUpdaterConfig config, UpdateDialogs& dialogs, Sched
                          QObject* parent)
     : QObject(parent), config_(std::move(config)), dialogs_(dialogs), scheduler_(scheduler) {
     network_.setStrictTransportSecurityEnabled(true);
+    installPool_.setMaxThreadCount(1);
+    connect(&installWatcher_, &QFutureWatcherBase::finished, this, &SelfUpdater::installEnded);
+    connect(&installWatcher_, &QFutureWatcherBase::progressValueChanged, this,
+            &SelfUpdater::showInstallProgress);
+    connect(&installWatcher_, &QFutureWatcherBase::progressRangeChanged, this,
+            &SelfUpdater::showInstallProgress);
 }
 
 SelfUpdater::~SelfUpdater() {
@@ -40,18 +57,26 @@ SelfUpdater::~SelfUpdater() {
             reply->disconnect(this);
             reply->abort();
         }
+    // A switch that has begun is let to end: stopped, it would be undone only at the next start.
+    installWatcher_.disconnect(this);
+    installWatcher_.waitForFinished();
+    closePackage(true);
 }
 
 void SelfUpdater::start() {
     if (started_)
         return;
     started_ = true;
+    QString detail;
+    if (recoverSwitch(config_.installPrefix, config_.currentVersion, &detail, config_.switchOps) !=
+        Recovery::nothing)
+        printLine(QStringLiteral("Update: ") + detail);
     scheduler_.singleShot(firstScheduledCheckMs, this, [this] { checkIfDue(); });
     schedule_ = scheduler_.repeating(scheduledCheckTickMs, this, [this] { checkIfDue(); });
 }
 
 bool SelfUpdater::automaticallyChecksForUpdates() const {
-    const QVariant v = QSettings(config_.stateFile, QSettings::IniFormat).value(automaticKey);
+    const QVariant v = readSettingsFile(config_.stateFile).value(automaticKey);
     if (v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::QString) {
         const QString s = v.toString();
         if (s == QLatin1String("true"))
@@ -63,7 +88,7 @@ bool SelfUpdater::automaticallyChecksForUpdates() const {
 }
 
 void SelfUpdater::setAutomaticallyChecksForUpdates(bool on) {
-    QSettings state(config_.stateFile, QSettings::IniFormat);
+    QSettings state = settingsFile(config_.stateFile);
     state.setValue(automaticKey, on);
     state.sync();
     if (state.status() != QSettings::NoError)
@@ -72,7 +97,15 @@ void SelfUpdater::setAutomaticallyChecksForUpdates(bool on) {
 }
 
 void SelfUpdater::checkForUpdates() {
-    if (!started_ || phase_ != Phase::idle)
+    if (!started_)
+        return;
+    // A scheduled check shows nothing and may hang on a slow server: the user's takes its
+    // place and shows its dialog.
+    if (phase_ == Phase::checking && !userInitiated_) {
+        dropTransfers();
+        phase_ = Phase::idle;
+    }
+    if (phase_ != Phase::idle)
         return; // the running check goes on; its dialog is the answer
     beginCheck(true);
 }
@@ -84,9 +117,12 @@ void SelfUpdater::checkIfDue() {
         return;
     if (config_.isBusy && config_.isBusy())
         return; // never while a capture is on screen; the next tick tries again
-    const QDateTime last =
-        QSettings(config_.stateFile, QSettings::IniFormat).value(lastCheckKey).toDateTime();
-    if (last.isValid() && last.secsTo(config_.now()) < checkIntervalSecs && last <= config_.now())
+    const QDateTime now = config_.now();
+    if (failures_ > 0 && lastFailure_.isValid() && lastFailure_ <= now &&
+        lastFailure_.secsTo(now) < (failures_ == 1 ? firstRetrySecs : checkIntervalSecs))
+        return;
+    const QDateTime last = readSettingsFile(config_.stateFile).value(lastCheckKey).toDateTime();
+    if (last.isValid() && last.secsTo(now) < checkIntervalSecs && last <= now)
         return;
     beginCheck(false);
 }
@@ -100,49 +136,70 @@ QNetworkReply* SelfUpdater::get(const QUrl& url, qint64 limit) {
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QString(QStringLiteral("Karvo/") + config_.currentVersion));
     QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::redirected, this, [reply](const QUrl& to) {
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& to) {
         if (to.scheme() == QLatin1String("https")) {
             Q_EMIT reply->redirectAllowed();
             return;
         }
         reply->setProperty(refusalProperty,
-                           QStringLiteral("The update server sent Karvo to an address that is "
-                                          "not secure (%1): refused.")
+                           tr("The update server sent Karvo to an address that is not secure "
+                              "(%1), so Karvo refused the update; try again later.")
                                .arg(to.toString(QUrl::RemoveUserInfo)));
         reply->abort();
     });
     if (limit > 0) {
-        auto tooLarge = [reply, limit](qint64 size) {
+        // Never more than the limit in memory, with or without a Content-Length: the reply
+        // stops reading at the cap, and the byte past the limit ends it.
+        reply->setReadBufferSize(limit + 1);
+        auto tooLarge = [this, reply, limit](qint64 size) {
             if (size <= limit || reply->property(refusalProperty).isValid())
                 return;
-            reply->setProperty(
-                refusalProperty,
-                QStringLiteral("The update feed is larger than %1 MB: refused.").arg(limit >> 20));
+            reply->setProperty(refusalProperty,
+                               tr("The update feed is larger than %1 MB, so Karvo refused it; "
+                                  "try again later.")
+                                   .arg(limit >> 20));
             reply->abort();
         };
         connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
             tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
         });
-        connect(reply, &QNetworkReply::downloadProgress, this,
-                [tooLarge](qint64 received, qint64) { tooLarge(received); });
+        connect(reply, &QNetworkReply::readyRead, this,
+                [reply, tooLarge] { tooLarge(reply->bytesAvailable()); });
     }
     return reply;
 }
 
+void SelfUpdater::armDeadline(qint64 ms, const QString& message) {
+    const quint64 attempt = attempt_;
+    scheduler_.singleShot(
+        static_cast<int>(std::min<qint64>(ms, INT_MAX)), this, [this, attempt, message] {
+            if (attempt != attempt_)
+                return;
+            for (QNetworkReply* reply :
+                 {feedReply_.data(), signatureReply_.data(), packageReply_.data()})
+                if (reply && !reply->isFinished()) {
+                    if (!reply->property(refusalProperty).isValid())
+                        reply->setProperty(refusalProperty, message);
+                    reply->abort();
+                }
+        });
+}
+
 void SelfUpdater::beginCheck(bool userInitiated) {
     phase_ = Phase::checking;
+    ++attempt_;
     userInitiated_ = userInitiated;
+    feedRead_ = false;
     if (userInitiated_)
         dialogs_.showChecking([this] { cancel(); });
     if (config_.feedUrl.scheme() != QLatin1String("https")) {
-        fail(QStringLiteral("The update address of this build is not secure (%1): Karvo only "
-                            "updates over HTTPS.")
+        fail(tr("The update address of this build is not secure (%1): Karvo only updates over "
+                "HTTPS.")
                  .arg(config_.feedUrl.toString()));
         return;
     }
     if (config_.publicKey.size() != publicKeyBytes) {
-        fail(QStringLiteral("This build of Karvo has no release key, so it cannot verify "
-                            "updates."));
+        fail(tr("This build of Karvo has no release key, so it cannot verify updates."));
         return;
     }
     QUrl signatureUrl = config_.feedUrl;
@@ -155,27 +212,20 @@ void SelfUpdater::beginCheck(bool userInitiated) {
                 signatureReply_->isFinished())
                 feedArrived();
         });
+    armDeadline(config_.feedDeadlineMs,
+                tr("The update server %1 did not send the update feed within %2 seconds; check "
+                   "the network connection and try again later.")
+                    .arg(config_.feedUrl.host())
+                    .arg(config_.feedDeadlineMs / 1000));
 }
 
-QString SelfUpdater::describeFailure(QNetworkReply* reply, const QString& what) const {
+QString SelfUpdater::describeFailure(QNetworkReply* reply) const {
     if (const QVariant refusal = reply->property(refusalProperty); refusal.isValid())
         return refusal.toString();
-    const QString host = reply->url().host();
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::SslHandshakeFailedError)
-        return QStringLiteral("The secure connection to %1 failed (%2): refused.")
-            .arg(host, reply->errorString());
-    if (error == QNetworkReply::InsecureRedirectError)
-        return QStringLiteral("The update server sent Karvo to an address that is not secure: "
-                              "refused.");
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (error != QNetworkReply::NoError && status == 0)
-        return QStringLiteral("Could not get %1 from %2: %3").arg(what, host, reply->errorString());
-    if (status != 200)
-        return QStringLiteral("The update server answered %1 for %2.")
-            .arg(status)
-            .arg(reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
-    return {};
+    return transferFailureMessage(
+        {reply->url().host(), reply->url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery),
+         reply->error(), reply->errorString(),
+         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()});
 }
 
 void SelfUpdater::feedArrived() {
@@ -187,9 +237,8 @@ void SelfUpdater::feedArrived() {
     signatureReply_ = nullptr;
     if (phase_ != Phase::checking)
         return; // cancelled
-    for (auto [reply, what] : {std::pair{feedReply, QStringLiteral("the update feed")},
-                               std::pair{signatureReply, QStringLiteral("its signature")}}) {
-        const QString problem = describeFailure(reply, what);
+    for (QNetworkReply* reply : {feedReply, signatureReply}) {
+        const QString problem = describeFailure(reply);
         if (!problem.isEmpty()) {
             fail(problem);
             return;
@@ -199,32 +248,40 @@ void SelfUpdater::feedArrived() {
     const std::optional<Feed> feed =
         readSignedFeed(feedReply->readAll(), signatureReply->readAll(), config_.publicKey, &error);
     if (!feed) {
-        fail(QStringLiteral("The update feed cannot be trusted (%1): refused.").arg(error));
+        fail(tr("Karvo refused the update feed because %1; check for updates again later.")
+                 .arg(error));
         return;
     }
-    QSettings(config_.stateFile, QSettings::IniFormat).setValue(lastCheckKey, config_.now());
+    if (feedExpired(*feed, config_.now())) {
+        fail(tr("The update feed expired on %1, so Karvo did not trust it; if this computer's "
+                "date is right, check for updates again later.")
+                 .arg(QLocale().toString(feed->expires.toLocalTime(), QLocale::ShortFormat)));
+        return;
+    }
+    feedRead_ = true;
 
     feed_ = *feed;
     packageUrl_ = config_.feedUrl.resolved(feed_.url);
     if (packageUrl_.scheme() != QLatin1String("https")) {
-        fail(QStringLiteral("The update feed names a download that is not secure (%1): refused.")
+        fail(tr("The update feed names a download that is not secure (%1), so Karvo refused it.")
                  .arg(packageUrl_.toString(QUrl::RemoveUserInfo)));
         return;
     }
     const QVersionNumber offered = QVersionNumber::fromString(feed_.version);
     const QVersionNumber current = QVersionNumber::fromString(config_.currentVersion);
     if (offered.isNull()) {
-        fail(QStringLiteral("The update feed's version \"%1\" is not a version number: refused.")
+        fail(tr("The update feed's version \"%1\" is not a version number, so Karvo refused it.")
                  .arg(feed_.version));
         return;
     }
     if (offered < current) {
-        fail(QStringLiteral("The update feed offers version %1, older than this one (%2): "
-                            "refused.")
+        fail(tr("The update feed offers version %1, older than this one (%2), so Karvo refused "
+                "it.")
                  .arg(feed_.version, config_.currentVersion));
         return;
     }
     if (offered == current) {
+        recordCheck();
         if (userInitiated_)
             dialogs_.showUpToDate(config_.currentVersion);
         end(QStringLiteral("up to date"));
@@ -235,10 +292,15 @@ void SelfUpdater::feedArrived() {
                                  [this](bool yes) {
                                      if (phase_ != Phase::choosing)
                                          return;
-                                     if (yes)
+                                     if (yes) {
+                                         // From here on the user follows it: a failure
+                                         // replaces the progress dialog with its reason.
+                                         userInitiated_ = true;
                                          download();
-                                     else
-                                         end(QStringLiteral("later"));
+                                         return;
+                                     }
+                                     recordCheck();
+                                     end(QStringLiteral("later"));
                                  });
 }
 
@@ -246,8 +308,9 @@ bool SelfUpdater::makeDownloadFolder(QString* error) const {
     const QString dir = config_.downloadFolder;
     QDir().mkpath(QFileInfo(dir).absolutePath());
     if (!verifyPrivateFolder(QFile::encodeName(dir).constData(), true, LooseMode::repair).ok()) {
-        *error =
-            QStringLiteral("The download folder %1 is not a private folder of this user.").arg(dir);
+        *error = tr("The download folder %1 is not a private folder of this user, so Karvo "
+                    "downloaded nothing; remove it and check for updates again.")
+                     .arg(dir);
         return false;
     }
     return true;
@@ -255,18 +318,19 @@ bool SelfUpdater::makeDownloadFolder(QString* error) const {
 
 void SelfUpdater::download() {
     phase_ = Phase::downloading;
+    ++attempt_;
     QString error;
     if (!makeDownloadFolder(&error)) {
         fail(error);
         return;
     }
-    const QString path = QDir(config_.downloadFolder).filePath(packageFileName());
-    QFile::remove(path);
-    package_ = std::make_unique<QFile>(path);
-    if (!package_->open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        fail(QStringLiteral("Cannot write the download to %1: %2")
-                 .arg(path, package_->errorString()));
+    packagePath_ = QDir(config_.downloadFolder).filePath(packageFileName());
+    QFile::remove(packagePath_);
+    // Written with plain calls, so that a failed write says why (a full disk above all).
+    packageFd_ = ::open(QFile::encodeName(packagePath_).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (packageFd_ < 0) {
+        fail(saveFailureMessage(errno, config_.downloadFolder));
         return;
     }
     received_ = 0;
@@ -275,10 +339,21 @@ void SelfUpdater::download() {
     QNetworkReply* reply = packageReply_;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] { takePackageBytes(reply); });
     connect(reply, &QNetworkReply::finished, this, [this] { downloadFinished(); });
+    const qint64 rate = std::max<qint64>(config_.archiveSlowestBytesPerSecond, 1);
+    const qint64 deadlineMs =
+        std::max<qint64>(config_.archiveDeadlineFloorMs,
+                         static_cast<qint64>(std::min<std::uint64_t>(feed_.size, INT_MAX) * 1000 /
+                                             static_cast<std::uint64_t>(rate)));
+    armDeadline(deadlineMs,
+                tr("The download from %1 was not complete after %2 minutes; check the network "
+                   "connection and try again later.")
+                    .arg(packageUrl_.host())
+                    .arg((deadlineMs + 59999) / 60000));
 }
 
 void SelfUpdater::takePackageBytes(QNetworkReply* reply) {
-    if (!package_ || phase_ != Phase::downloading || reply->property(refusalProperty).isValid())
+    if (packageFd_ < 0 || phase_ != Phase::downloading ||
+        reply->property(refusalProperty).isValid())
         return;
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty())
@@ -286,17 +361,24 @@ void SelfUpdater::takePackageBytes(QNetworkReply* reply) {
     received_ += static_cast<std::uint64_t>(chunk.size());
     if (received_ > feed_.size) {
         reply->setProperty(refusalProperty,
-                           QStringLiteral("The download is larger than the signed feed says "
-                                          "(%1 bytes): refused.")
+                           tr("The download is larger than the signed feed says (%1 bytes), so "
+                              "Karvo refused it; check for updates again later.")
                                .arg(feed_.size));
         reply->abort();
         return;
     }
-    if (package_->write(chunk) != chunk.size()) {
-        reply->setProperty(refusalProperty, QString(QStringLiteral("Cannot write the download: ") +
-                                                    package_->errorString()));
-        reply->abort();
-        return;
+    for (qsizetype done = 0; done < chunk.size();) {
+        const ssize_t n =
+            ::write(packageFd_, chunk.constData() + done, static_cast<size_t>(chunk.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            reply->setProperty(refusalProperty,
+                               saveFailureMessage(n < 0 ? errno : ENOSPC, config_.downloadFolder));
+            reply->abort();
+            return;
+        }
+        done += n;
     }
     dialogs_.showProgress(received_, feed_.size, [this] { cancel(); });
 }
@@ -310,24 +392,38 @@ void SelfUpdater::downloadFinished() {
     if (phase_ != Phase::downloading)
         return; // cancelled
     takePackageBytes(reply);
-    QString problem = describeFailure(reply, QStringLiteral("the update"));
-    if (problem.isEmpty() && received_ != feed_.size)
-        problem = QStringLiteral("The download ended after %1 of %2 bytes: refused.")
-                      .arg(received_)
-                      .arg(feed_.size);
-    else if (!problem.isEmpty() && reply->error() != QNetworkReply::NoError &&
-             !reply->property(refusalProperty).isValid())
-        problem = QStringLiteral("The download stopped after %1 of %2 bytes (%3): refused.")
+    QString problem;
+    if (const QVariant refusal = reply->property(refusalProperty); refusal.isValid()) {
+        problem = refusal.toString();
+    } else if (reply->error() != QNetworkReply::NoError) {
+        const bool silent = reply->error() == QNetworkReply::OperationCanceledError ||
+                            reply->error() == QNetworkReply::TimeoutError;
+        problem = tr("The download from %1 stopped after %2 of %3 bytes (%4); check the network "
+                     "connection and try again later.")
+                      .arg(packageUrl_.host())
                       .arg(received_)
                       .arg(feed_.size)
-                      .arg(reply->errorString());
+                      .arg(silent ? tr("the server sent nothing more") : reply->errorString());
+    } else {
+        problem = describeFailure(reply);
+    }
+    if (problem.isEmpty() && received_ != feed_.size)
+        problem = tr("The download ended after %1 of %2 bytes, so Karvo refused it; check for "
+                     "updates again later.")
+                      .arg(received_)
+                      .arg(feed_.size);
     if (problem.isEmpty()) {
-        package_->close();
+        const int fd = std::exchange(packageFd_, -1);
+        if (::fsync(fd) != 0 || ::close(fd) != 0)
+            problem = saveFailureMessage(errno, config_.downloadFolder);
+    }
+    if (problem.isEmpty()) {
+        QFile package(packagePath_);
         QString error;
-        if (!package_->open(QIODevice::ReadOnly) || !archiveMatches(feed_, *package_, &error))
-            problem = QStringLiteral("The downloaded update does not match the signed feed "
-                                     "(%1): refused.")
-                          .arg(error.isEmpty() ? package_->errorString() : error);
+        if (!package.open(QIODevice::ReadOnly) || !archiveMatches(feed_, package, &error))
+            problem = tr("The downloaded update does not match the signed feed (%1), so Karvo "
+                         "refused it; check for updates again later.")
+                          .arg(error.isEmpty() ? package.errorString() : error);
     }
     if (!problem.isEmpty()) {
         fail(problem);
@@ -338,26 +434,68 @@ void SelfUpdater::downloadFinished() {
 
 void SelfUpdater::install() {
     phase_ = Phase::installing;
-    const QString archive = package_->fileName();
-    package_.reset();
-    const QString staging = QDir(config_.downloadFolder).filePath(QStringLiteral("unpacked"));
-    QDir(staging).removeRecursively();
-    QString error;
-    const bool ok = unpackArchive(archive, staging, &error) &&
-                    installTree(staging, config_.installPrefix, &error);
-    QDir(staging).removeRecursively();
-    QFile::remove(archive);
-    if (!ok) {
-        fail(QStringLiteral("Karvo %1 could not be installed into %2: %3")
-                 .arg(feed_.version, config_.installPrefix, error));
+    dialogs_.showInstalling(0, 0);
+    // Off the GUI thread: unpacking and renaming take seconds, on a slow disk minutes.
+    installWatcher_.setFuture(QtConcurrent::run(
+        &installPool_,
+        [archive = packagePath_, prefix = config_.installPrefix, version = feed_.version,
+         ops = config_.switchOps](QPromise<InstallOutcome>& promise) {
+            int range = -1;
+            const InstallProgress progress = [&promise, &range](int done, int total) {
+                if (total != range)
+                    promise.setProgressRange(0, range = total);
+                promise.setProgressValue(done);
+            };
+            promise.addResult(installRelease(archive, prefix, version, progress, ops));
+            QFile::remove(archive);
+        }));
+}
+
+void SelfUpdater::showInstallProgress() {
+    if (phase_ == Phase::installing)
+        dialogs_.showInstalling(installWatcher_.progressValue(), installWatcher_.progressMaximum());
+}
+
+void SelfUpdater::installEnded() {
+    if (phase_ != Phase::installing)
+        return;
+    const InstallOutcome outcome =
+        installWatcher_.future().resultCount() > 0 ? installWatcher_.result() : InstallOutcome{};
+    if (!outcome.log.isEmpty())
+        printLine(QStringLiteral("Update install: ") + outcome.log);
+    if (!outcome.ok) {
+        fail(outcome.message);
         return;
     }
+    recordCheck();
     const QString version = feed_.version;
     end(QStringLiteral("installed ") + version);
     dialogs_.showInstalled(version, [this](bool restart) {
         if (restart && config_.restart)
             config_.restart();
     });
+}
+
+void SelfUpdater::dropTransfers() {
+    ++attempt_;
+    for (QPointer<QNetworkReply>* slot : {&feedReply_, &signatureReply_, &packageReply_})
+        if (QNetworkReply* reply = std::exchange(*slot, nullptr)) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+}
+
+void SelfUpdater::closePackage(bool remove) {
+    if (packageFd_ >= 0)
+        ::close(std::exchange(packageFd_, -1));
+    if (remove && !packagePath_.isEmpty())
+        QFile::remove(std::exchange(packagePath_, QString()));
+}
+
+void SelfUpdater::recordCheck() {
+    failures_ = 0;
+    settingsFile(config_.stateFile).setValue(lastCheckKey, config_.now());
 }
 
 void SelfUpdater::cancel() {
@@ -368,22 +506,21 @@ void SelfUpdater::cancel() {
     for (QNetworkReply* reply : {feedReply_.data(), signatureReply_.data(), packageReply_.data()})
         if (reply)
             reply->abort();
-    if (package_) {
-        package_->remove();
-        package_.reset();
-    }
+    closePackage(true);
+    // Turning down the download is an answer, as "Later" is.
+    if (feedRead_)
+        recordCheck();
     end(QStringLiteral("cancelled"));
 }
 
 void SelfUpdater::fail(const QString& message) {
     // First, so that replies stopped here find nothing left to do.
     phase_ = Phase::idle;
-    if (package_) {
-        package_->remove();
-        package_.reset();
-    }
+    closePackage(true);
     if (packageReply_)
         packageReply_->abort();
+    ++failures_;
+    lastFailure_ = config_.now();
     printLine(QStringLiteral("Update check failed: ") + message);
     if (userInitiated_)
         dialogs_.showError(message);
@@ -392,6 +529,7 @@ void SelfUpdater::fail(const QString& message) {
 
 void SelfUpdater::end(const QString& outcome) {
     phase_ = Phase::idle;
+    ++attempt_;
     if (outcome == QLatin1String("cancelled") || outcome == QLatin1String("later"))
         dialogs_.close();
     Q_EMIT finished(outcome);

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "selfupdate/ArchiveInstall.h"
 #include "update/Feed.h"
 #include "update/Updater.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
@@ -41,7 +43,14 @@ struct SelfUpdaterConfig {
     std::function<void()> restart;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     qint64 maxFeedBytes = 1 << 20;
-    int transferTimeoutMs = 30000;
+    int transferTimeoutMs = 30000; // without a byte, a transfer ends
+    // However slowly the bytes come, a transfer ends at its deadline: the feed and its
+    // signature at feedDeadlineMs, the archive after the time it takes at the slowest rate
+    // still accepted, or at the floor when that is longer.
+    int feedDeadlineMs = 30000;
+    int archiveDeadlineFloorMs = 120000;
+    qint64 archiveSlowestBytesPerSecond = qint64{32} * 1024;
+    SwitchOps switchOps = systemSwitchOps();
 };
 
 // Karvo's own updater for self-installed copies: a signed feed over HTTPS names the newest
@@ -54,6 +63,8 @@ public:
     static constexpr int firstScheduledCheckMs = 60 * 1000;
     static constexpr int scheduledCheckTickMs = 10 * 60 * 1000;
     static constexpr qint64 checkIntervalSecs = qint64{24} * 60 * 60;
+    // After a failed check the next is an hour later, after more failures a day later.
+    static constexpr qint64 firstRetrySecs = qint64{60} * 60;
 
     SelfUpdater(SelfUpdaterConfig config, UpdateDialogs& dialogs, Scheduler& scheduler,
                 QObject* parent = nullptr);
@@ -63,7 +74,11 @@ public:
     void checkForUpdates() override;
     bool automaticallyChecksForUpdates() const override;
     void setAutomaticallyChecksForUpdates(bool on) override;
-    bool canCheckForUpdates() const override { return started_ && phase_ == Phase::idle; }
+    // A scheduled check that is still fetching the feed gives way to the user's.
+    bool canCheckForUpdates() const override {
+        return started_ &&
+               (phase_ == Phase::idle || (phase_ == Phase::checking && !userInitiated_));
+    }
 
     // A scheduled check when one is due: no dialog unless an update is found.
     void checkIfDue();
@@ -80,11 +95,18 @@ private:
     void takePackageBytes(QNetworkReply* reply);
     void downloadFinished();
     void install();
+    void installEnded();
+    void showInstallProgress();
     void cancel();
     void fail(const QString& message);
     void end(const QString& outcome);
+    // The check reached an answer: the next scheduled one is a day later.
+    void recordCheck();
+    void dropTransfers();
+    void closePackage(bool remove);
+    void armDeadline(qint64 ms, const QString& message);
     QNetworkReply* get(const QUrl& url, qint64 limit);
-    QString describeFailure(QNetworkReply* reply, const QString& what) const;
+    QString describeFailure(QNetworkReply* reply) const;
     bool makeDownloadFolder(QString* error) const;
 
     SelfUpdaterConfig config_;
@@ -94,14 +116,23 @@ private:
     bool started_ = false;
     Phase phase_ = Phase::idle;
     bool userInitiated_ = false;
+    bool feedRead_ = false;
+    // Each transfer's number: a deadline set for an earlier one does nothing.
+    quint64 attempt_ = 0;
+    int failures_ = 0; // checks failed in a row
+    QDateTime lastFailure_;
     QPointer<QNetworkReply> feedReply_;
     QPointer<QNetworkReply> signatureReply_;
     QPointer<QNetworkReply> packageReply_;
     Feed feed_;
     QUrl packageUrl_;
-    std::unique_ptr<QFile> package_;
+    QString packagePath_;
+    int packageFd_ = -1;
     std::uint64_t received_ = 0;
     std::unique_ptr<RepeatingTimer> schedule_;
+    // The install takes seconds (unpacking, renaming); its own thread keeps the shared pool free.
+    QThreadPool installPool_;
+    QFutureWatcher<InstallOutcome> installWatcher_;
 };
 
 } // namespace karvo::update

@@ -130,6 +130,16 @@ QString GeneralTab::folderTitle(const QString& path, const QFontMetrics& metrics
     QString name = QFileInfo(QDir::cleanPath(path)).fileName();
     if (name.isEmpty())
         name = QDir::cleanPath(path); // "/" has no last component
+    // A folder name may hold line breaks and other control characters: the button draws each
+    // line break as a new line, so they are shown as marks on the one line.
+    for (QChar& c : name) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QChar(0x0085) || c == QChar(0x000B) ||
+            c == QChar(0x000C))
+            c = QChar(0x21B5); // ↵
+        else if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
     return metrics.elidedText(name, Qt::ElideMiddle, width);
 }
 

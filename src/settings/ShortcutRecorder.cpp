@@ -2,6 +2,7 @@
 
 #include "shortcuts/GlobalShortcuts.h"
 #include "shortcuts/KeyPositions.h"
+#include "shortcuts/ShortcutNames.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -139,6 +140,14 @@ void ShortcutRecorder::record(QKeyEvent* event) {
         return;
     }
     const Shortcut wanted{*carbon, carbonModifiers(mods)};
+    // One combination starts one capture: the other names keep theirs.
+    for (const ShortcutName& other : shortcutNames) {
+        const QString otherName = QLatin1String(other.name);
+        if (otherName != name_ && shortcuts_.shortcut(otherName) == wanted) {
+            setText(usedByText(QString::fromLatin1(other.label)));
+            return;
+        }
+    }
     const std::optional<Shortcut> before = shortcuts_.shortcut(name_);
     shortcuts_.setShortcut(name_, wanted);
     if (shortcuts_.isTaken(name_)) {

@@ -11,7 +11,8 @@ class GlobalShortcuts;
 
 // Shows a name's shortcut and records a new one: click, then press the combination. Escape
 // cancels, Backspace or the clear button clears. A combination without Ctrl, Alt, Shift or
-// Super (F-keys aside) is refused, and so is one another application holds.
+// Super (F-keys aside) is refused, and so is one another application or another of Karvo's
+// names holds.
 class ShortcutRecorder final : public QPushButton {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
     static QString emptyText() { return QStringLiteral("Record Shortcut"); }
     static QString recordingText() { return QStringLiteral("Press a shortcut…"); }
     static QString takenText() { return QStringLiteral("In use by another application"); }
+    // `title` is the other name's, as its row shows it.
+    static QString usedByText(const QString& title) { return tr("Used by %1").arg(title); }
     static QString needsModifierText() { return QStringLiteral("Add Ctrl, Alt, Shift or Super"); }
 
 protected:

@@ -151,6 +151,11 @@ QString keyEquivalentCharacter(int carbonKeyCode) {
     return QString::fromLatin1(characters[carbonKeyCode]);
 }
 
+bool isFunctionKey(int carbonKeyCode) {
+    const KeyPosition* p = byCarbon(carbonKeyCode);
+    return p && p->name[0] == 'F' && p->name[1] >= '1' && p->name[1] <= '9';
+}
+
 QString carbonKeyName(int carbonKeyCode) {
     if (const KeyPosition* p = byCarbon(carbonKeyCode))
         return QString::fromUtf8(p->name);

@@ -16,6 +16,9 @@ std::optional<int> carbonFromEvdev(int evdevCode);
 // every other code.
 QString keyEquivalentCharacter(int carbonKeyCode);
 
+// F1 to F20: keys that a shortcut may use without a modifier.
+bool isFunctionKey(int carbonKeyCode);
+
 // The key's name on an ANSI keyboard ("A", "F5", "Return", "Keypad 1"); empty when unknown.
 QString carbonKeyName(int carbonKeyCode);
 

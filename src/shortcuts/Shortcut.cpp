@@ -87,4 +87,16 @@ QString shortcutLabel(const Shortcut& shortcut) {
     return parts.join(QLatin1Char('+'));
 }
 
+std::optional<QString> shortcutRefusal(const Shortcut& shortcut) {
+    if (shortcut.carbonModifiers & carbon::function)
+        return QStringLiteral("the Function modifier has no key here, so it would take %1 from "
+                              "every application")
+            .arg(shortcutLabel(shortcut));
+    if (keyModifiers(shortcut.carbonModifiers) == 0 && !isFunctionKey(shortcut.carbonKeyCode))
+        return QStringLiteral("without Ctrl, Alt, Shift or Super it would take %1 from every "
+                              "application")
+            .arg(shortcutLabel(shortcut));
+    return std::nullopt;
+}
+
 } // namespace karvo

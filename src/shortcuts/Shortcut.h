@@ -47,4 +47,10 @@ std::uint32_t carbonModifiers(std::uint32_t keyModifiers);
 // A label for menus and the recorder: "Ctrl+Shift+A", from the key's ANSI name.
 QString shortcutLabel(const Shortcut& shortcut);
 
+// Why a well-formed stored shortcut must not be grabbed, or nothing: without Ctrl, Alt, Shift
+// or Super (F-keys aside), and with the Function bit (no key sends it here, so it would be
+// dropped), the grab would take the bare key from every application. The recorder makes
+// neither; a hand-edited file can.
+std::optional<QString> shortcutRefusal(const Shortcut& shortcut);
+
 } // namespace karvo

@@ -25,6 +25,17 @@ int EngineOCRService::engineCount() const {
     return engines_;
 }
 
+bool EngineOCRService::releaseEngines() {
+    // A call not yet ended may still take an engine for its next piece.
+    if (open_ > 0 || !calls_.isIdle())
+        return false;
+    std::vector<std::unique_ptr<TextEngine>> released;
+    std::lock_guard lock(mutex_);
+    released.swap(freeEngines_);
+    engines_ -= static_cast<int>(released.size());
+    return engines_ == 0;
+}
+
 QFuture<TextRegions> EngineOCRService::recognizeText(const QImage& image, std::stop_token stop) {
     if (image.isNull())
         return QtFuture::makeReadyFuture(TextRegions{});

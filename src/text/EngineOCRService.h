@@ -34,6 +34,9 @@ public:
 
     // Engines alive now, busy or idle.
     int engineCount() const;
+    // Lets the idle engines go now, unless a recognition is under way: true when no engine is
+    // left, so that their module may be unloaded. Main thread.
+    bool releaseEngines();
 
     // Runs `work` with an engine taken from the idle ones or made for it; for the callers'
     // own parallel steps inside one recognition. Thread-safe.

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <memory>
+
 namespace karvo {
 
 // The recognizer is a module of its own, loaded at the first recognition: the engine's
@@ -27,13 +29,32 @@ QString installedTextModulePath();
 // The same for the program at `program`.
 QString textModulePathFor(const QString& program);
 
-// Engines from the module at `modulePath`, which the first engine made loads; it then stays
-// loaded (unloading the engine's OpenMP runtime and static state is not safe). A module that
-// is missing, does not load or is of another version gives engines whose every recognition
-// fails with the reason, and the next engine made tries again.
+// The module at `modulePath` and its engines. The first engine made loads it; unload() lets
+// it go once no engine of it lives, and the next engine made loads it again. A module that is
+// missing, does not load or is of another version gives engines whose every recognition fails
+// with the reason, and the next engine made tries again. Copies share the one module. Its
+// constructors run as this user, so a module (or its folder) that someone other than this user
+// or root may write to is refused before it is loaded, and so is one shorter than its headers say.
+class TextModule {
+public:
+    TextModule(const QString& modulePath, QString languages);
+
+    TextEngineFactory engineFactory() const;
+    // Unloads the module when it is loaded and none of its engines is alive (a recognition
+    // holds its engine until it ends); true when the module is not loaded now. Thread-safe.
+    bool unload();
+    bool isLoaded() const;
+
+private:
+    std::shared_ptr<class ModuleLoader> loader_;
+    QString languages_;
+};
+
+// The module's engines, for callers that never let it go.
 TextEngineFactory moduleEngineFactory(const QString& modulePath, const QString& languages);
 
-// The installed module's engines for the user's locale (see recognitionLanguages).
+// The installed module with the user's locale's languages (see recognitionLanguages).
+TextModule installedTextModule(const QLocale& locale);
 TextEngineFactory installedEngineFactory(const QLocale& locale);
 
 } // namespace karvo

@@ -72,7 +72,8 @@ void TextRegionOverlayView::notifySelection() {
 }
 
 void TextRegionOverlayView::mousePressEvent(QMouseEvent* event) {
-    if (passMouseEventsThrough) {
+    // Words are picked with the primary button; the others neither pick nor clear.
+    if (passMouseEventsThrough || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }
@@ -100,7 +101,7 @@ void TextRegionOverlayView::mousePressEvent(QMouseEvent* event) {
 
 void TextRegionOverlayView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF p = toView(event->position());
-    if (event->buttons() != Qt::NoButton) {
+    if (event->buttons() & Qt::LeftButton) {
         if (passMouseEventsThrough) {
             event->ignore();
             return;
@@ -154,7 +155,7 @@ void TextRegionOverlayView::clearHover() {
 }
 
 void TextRegionOverlayView::mouseReleaseEvent(QMouseEvent* event) {
-    if (passMouseEventsThrough) {
+    if (passMouseEventsThrough || event->button() != Qt::LeftButton) {
         event->ignore();
         return;
     }

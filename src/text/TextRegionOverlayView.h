@@ -16,9 +16,10 @@ namespace karvo {
 
 // The recognized words laid over the finished selection: a faint box on each (when the
 // "highlightText" preference is on), the word under the pointer lit, and a run of words picked
-// in reading order by pressing on one and dragging to another. Works in its own points, origin
-// lower left, y up; the widget converts once at its edge. Presses beside the words and every
-// event in pass-through go on to the editor beneath.
+// in reading order by pressing the primary button on one and dragging to another. Works in its
+// own points, origin lower left, y up; the widget converts once at its edge. Presses beside the
+// words, other buttons' presses and releases, and every event in pass-through go on to the
+// editor beneath.
 class TextRegionOverlayView final : public QWidget {
     Q_OBJECT
 public:

@@ -2,32 +2,95 @@
 
 #include "toolbar/GlassMaterial.h"
 
-#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
-namespace karvo::toolbar {
+#include <optional>
 
-Material frostedMaterial(QWidget* layer, const QRectF& area, bool darkScheme) {
+namespace karvo::toolbar {
+namespace {
+
+// A little above the threshold: painting rounds, and antialiased label edges blend further.
+constexpr double labelContrastAimed = minimumLabelContrast + 0.2;
+
+} // namespace
+
+Backdrop backdropOf(QWidget* layer, const QRectF& area) {
+    if (!layer)
+        return {};
+    const double reach = glass::blurReach;
+    Backdrop backdrop;
+    backdrop.rect = area.adjusted(-reach, -reach, reach, reach).toAlignedRect() & layer->rect();
+    if (backdrop.rect.isEmpty())
+        return backdrop;
+    const double dpr = layer->devicePixelRatioF();
+    backdrop.image =
+        QImage((QSizeF(backdrop.rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    backdrop.image.setDevicePixelRatio(dpr);
+    backdrop.image.fill(Qt::black);
+    layer->render(&backdrop.image, QPoint(), QRegion(backdrop.rect), QWidget::RenderFlags());
+    // The frozen screen of a depth-24 X server comes with an undefined fourth byte, which the
+    // copy carries over as alpha. The screen shows the colour alone: so does the backdrop.
+    const int width = backdrop.image.width(), height = backdrop.image.height();
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(backdrop.image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] |= 0xff000000u;
+    }
+    return backdrop;
+}
+
+Material frostedMaterial(const Backdrop& backdrop, const QRectF& area, bool darkScheme) {
     Material material;
     material.area = area;
-    const glass::Tint tint = glass::tintFor(darkScheme);
-    if (!layer) {
-        material.image = glass::frost(QImage(), QRectF(QPointF(0, 0), area.size()), tint);
-        return material;
-    }
-    const double reach = glass::blurReach;
-    const QRect grown = area.adjusted(-reach, -reach, reach, reach).toAlignedRect() & layer->rect();
-    const double dpr = layer->devicePixelRatioF();
-    QImage backdrop;
-    if (!grown.isEmpty()) {
-        backdrop =
-            QImage((QSizeF(grown.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        backdrop.setDevicePixelRatio(dpr);
-        backdrop.fill(Qt::black);
-        layer->render(&backdrop, QPoint(), QRegion(grown), QWidget::RenderFlags());
-    }
-    material.image = glass::frost(backdrop, area.translated(-QPointF(grown.topLeft())), tint);
+    material.image =
+        glass::frost(backdrop.image, area.translated(-QPointF(backdrop.rect.topLeft())),
+                     glass::tintFor(darkScheme));
     return material;
+}
+
+Material frostedMaterial(QWidget* layer, const QRectF& area, bool darkScheme) {
+    return frostedMaterial(backdropOf(layer, area), area, darkScheme);
+}
+
+QImage paintedGlass(const Backdrop& backdrop, const Material& material, const QRectF& bar,
+                    const Scheme& scheme) {
+    const double dpr = backdrop.image.isNull() ? 1.0 : backdrop.image.devicePixelRatio();
+    QImage image((bar.size() * dpr).toSize().expandedTo(QSize(1, 1)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    // Without a backdrop the bar shows over nothing but its own glass colour.
+    image.fill(glass::tintFor(scheme.isDark).color);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!backdrop.image.isNull())
+        painter.drawImage(QPointF(backdrop.rect.topLeft()) - bar.topLeft(), backdrop.image);
+    const QRectF here(QPointF(0, 0), bar.size());
+    Material inBar = material;
+    inBar.area.translate(-bar.topLeft());
+    paintBarShadow(painter, here);
+    paintBar(painter, here, inBar, scheme);
+    return image;
+}
+
+BarGlass barGlass(const Backdrop& backdrop, const QRectF& area, const QRectF& bar) {
+    const double luminance =
+        meanLuminance(backdrop.image, bar.translated(-QPointF(backdrop.rect.topLeft())));
+    const bool prefersDark = luminance >= 0 && luminance < darkBackdropBelow;
+    std::optional<BarGlass> fallback;
+    // Where even full ink falls short on the preferred glass (a backdrop of bright and dark
+    // patches), the other one may do.
+    for (bool isDark : {prefersDark, !prefersDark}) {
+        BarGlass glass{frostedMaterial(backdrop, area, isDark), schemeWithInk(isDark)};
+        const QImage painted = paintedGlass(backdrop, glass.material, bar, glass.scheme);
+        const double ink = inkOpacityFor(painted, labelRects(), isDark, labelContrastAimed);
+        glass.scheme = schemeWithInk(isDark, ink);
+        if (ink <= 1)
+            return glass;
+        if (!fallback)
+            fallback = glass;
+    }
+    return *fallback;
 }
 
 } // namespace karvo::toolbar

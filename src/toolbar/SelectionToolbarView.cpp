@@ -39,7 +39,7 @@ SelectionToolbarView::SelectionToolbarView(Scheduler& scheduler, QWidget* layer,
     installAccessibility();
     setAttribute(Qt::WA_NoSystemBackground);
     setAccessibleName(QStringLiteral("Selection toolbar"));
-    scheme_ = schemeOf(palette());
+    scheme_ = schemeWithInk(false);
     const Layout& l = toolbar::layout();
     for (Item item : items) {
         auto* b = new ToolbarButton(item, scheduler, this);
@@ -87,19 +87,36 @@ QRectF SelectionToolbarView::barInLayer() const {
 void SelectionToolbarView::place() {
     const QRectF bar = barInLayer();
     if (!underlay_) {
-        material_ = frostedMaterial(nullptr, QRectF(QPointF(0, 0), bar.size()), scheme_.isDark);
+        const QRectF here(QPointF(0, 0), bar.size());
+        const BarGlass glass = barGlass(Backdrop{}, here, here);
+        material_ = glass.material;
+        setScheme(glass.scheme);
         update();
         return;
     }
     underlay_->setBar(bar);
-    // One material for the bar and everything hanging under it, made once per placement.
-    const Material layerMaterial =
-        frostedMaterial(layer_, ToolbarUnderlay::frameFor(bar), scheme_.isDark);
-    underlay_->setMaterial(layerMaterial);
-    material_ = layerMaterial;
+    // One material for the bar and everything hanging around it, made once per placement;
+    // the scheme comes from the pixels behind the bar, whatever the desktop's colours.
+    const QRectF frame = ToolbarUnderlay::frameFor(bar);
+    const BarGlass glass = barGlass(backdropOf(layer_, frame), frame, bar);
+    underlay_->setMaterial(glass.material);
+    material_ = glass.material;
     material_.area.translate(-bar.topLeft());
+    setScheme(glass.scheme);
     restack();
     update();
+}
+
+void SelectionToolbarView::setScheme(const Scheme& scheme) {
+    scheme_ = scheme;
+    if (underlay_) {
+        underlay_->setScheme(scheme_);
+        underlay_->update();
+    }
+    if (palette_) {
+        palette_->setScheme(scheme_);
+        palette_->update();
+    }
 }
 
 void SelectionToolbarView::setDecorationsVisible(bool visible) {
@@ -109,25 +126,21 @@ void SelectionToolbarView::setDecorationsVisible(bool visible) {
         setPaletteOpen(false);
 }
 
-void SelectionToolbarView::restack() {
-    if (underlay_ && parentWidget())
-        underlay_->stackUnder(parentWidget()->parentWidget() == layer_ ? parentWidget() : this);
-    if (dismissArea_)
-        dismissArea_->raise();
-    if (palette_)
-        palette_->raise();
+QWidget* SelectionToolbarView::barInLayerWidget() {
+    QWidget* host = parentWidget();
+    return host && host->parentWidget() == layer_ ? host : this;
 }
 
-void SelectionToolbarView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        scheme_ = schemeOf(palette());
-        if (underlay_)
-            underlay_->setScheme(scheme_);
-        if (palette_)
-            palette_->setScheme(scheme_);
-        update();
-    }
+void SelectionToolbarView::restack() {
+    QWidget* bar = barInLayerWidget();
+    if (underlay_)
+        underlay_->stackUnder(bar);
+    // Right under the bar: a press anywhere else closes the palette, while the bar's buttons
+    // keep their hover and their clicks.
+    if (dismissArea_)
+        dismissArea_->stackUnder(bar);
+    if (palette_)
+        palette_->raise();
 }
 
 void SelectionToolbarView::paintEvent(QPaintEvent* event) {
@@ -142,9 +155,11 @@ void SelectionToolbarView::paintEvent(QPaintEvent* event) {
     }
 }
 
-// Presses on the bar between its buttons stop here: they never reach the editor below.
+// Presses on the bar between its buttons stop here: they never reach the editor below. Like
+// any press outside the open palette, they close it.
 void SelectionToolbarView::mousePressEvent(QMouseEvent* event) {
     event->accept();
+    setPaletteOpen(false);
 }
 
 void SelectionToolbarView::mouseReleaseEvent(QMouseEvent* event) {
@@ -156,6 +171,9 @@ void SelectionToolbarView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void SelectionToolbarView::clicked(Item item) {
+    // Another button acts as it would without the palette, which closes first.
+    if (item != Item::color)
+        setPaletteOpen(false);
     // Copy the action: the call may replace the content or end the capture.
     std::function<void()> action;
     switch (item) {
@@ -226,8 +244,8 @@ void SelectionToolbarView::setPaletteOpen(bool open) {
     dismissArea_ = new PaletteDismissArea(layer_);
     dismissArea_->onDismiss = [this] { setPaletteOpen(false); };
     dismissArea_->show();
-    dismissArea_->raise();
     palette_->fadeIn();
+    restack();
 }
 
 void SelectionToolbarView::hoverChanged(Item item, bool hovered) {
@@ -259,9 +277,10 @@ void SelectionToolbarView::setTooltip(std::optional<TooltipData> tooltip) {
 void SelectionToolbarView::showTooltip() {
     if (!underlay_)
         return;
-    const QRectF r = shownTooltip_.rect;
-    underlay_->setTooltip(shownTooltip_.text, QPointF(r.center().x(), r.bottom() + tooltipDrop),
-                          tooltipOpacity_.value());
+    const double layerHeight = layer_ ? layer_->height() : 1e6;
+    const QPointF center = tooltipCenter(shownTooltip_.rect, barInLayer(),
+                                         tooltipSize(shownTooltip_.text), layerHeight);
+    underlay_->setTooltip(shownTooltip_.text, center, tooltipOpacity_.value());
 }
 
 } // namespace karvo::toolbar

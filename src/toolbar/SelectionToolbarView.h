@@ -73,7 +73,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void clicked(Item item);
@@ -81,6 +80,9 @@ private:
     void setTooltip(std::optional<TooltipData> tooltip);
     void showTooltip();
     QRectF barInLayer() const;
+    // The bar among the layer's children: the host, or this view where it is one itself.
+    QWidget* barInLayerWidget();
+    void setScheme(const Scheme& scheme);
     void pick(const QColor& color);
 
     Scheduler* scheduler_;

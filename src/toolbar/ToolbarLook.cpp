@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPalette>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -146,14 +145,141 @@ QPainterPath capsule(const QRectF& r) {
     return path;
 }
 
-Scheme schemeOf(const QPalette& palette) {
-    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-    const QColor window = palette.color(QPalette::Active, QPalette::Window);
+Scheme schemeWithInk(bool isDark, double secondaryOpacity) {
+    const QColor ink = isDark ? QColor(Qt::white) : QColor(Qt::black);
+    const double secondary = std::clamp(secondaryOpacity, isDark ? 0.55 : 0.5, 1.0);
     Scheme s;
-    s.isDark = text.lightnessF() > window.lightnessF();
-    s.primary = s.isDark ? withAlpha(Qt::white, 0.85) : withAlpha(Qt::black, 0.85);
-    s.secondary = s.isDark ? withAlpha(Qt::white, 0.55) : withAlpha(Qt::black, 0.5);
+    s.isDark = isDark;
+    s.secondary = withAlpha(ink, secondary);
+    s.primary = withAlpha(ink, std::min(1.0, std::max(0.85, secondary + 0.15)));
     return s;
+}
+
+namespace {
+
+// sRGB 8-bit levels to linear light, as WCAG defines them.
+const std::array<double, 256>& linearLevels() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const double c = static_cast<double>(i) / 255;
+            t[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table;
+}
+
+double luminanceOf(int r, int g, int b) {
+    const auto& lin = linearLevels();
+    return 0.2126 * lin[static_cast<std::size_t>(r)] + 0.7152 * lin[static_cast<std::size_t>(g)] +
+           0.0722 * lin[static_cast<std::size_t>(b)];
+}
+
+// The device pixels of `image` inside `area`, given in its device-independent pixels.
+QRect devicePixels(const QImage& image, const QRectF& area) {
+    const double dpr = image.devicePixelRatio();
+    const QRectF scaled(area.topLeft() * dpr, area.size() * dpr);
+    return scaled.toAlignedRect() & image.rect();
+}
+
+} // namespace
+
+double relativeLuminance(QRgb color) {
+    return luminanceOf(qRed(color), qGreen(color), qBlue(color));
+}
+
+double contrastRatio(QRgb a, QRgb b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double meanLuminance(const QImage& source, const QRectF& area) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const QRect pixels = devicePixels(source, area);
+    if (pixels.isEmpty())
+        return -1;
+    double sum = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            sum += relativeLuminance(line[x]);
+    }
+    return sum / (static_cast<double>(pixels.width()) * pixels.height());
+}
+
+double inkOpacityFor(const QImage& source, const std::vector<QRectF>& areas, bool isDark,
+                     double contrast) {
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> pixels;
+    for (const QRectF& area : areas) {
+        const QRect r = devicePixels(source, area);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            pixels.insert(pixels.end(), line + r.left(), line + r.right() + 1);
+        }
+    }
+    std::sort(pixels.begin(), pixels.end());
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    // Each glass colour with the luminance its label must reach (at most, under black ink; at
+    // least, under white), the most demanding first: a short ink fails on the first few.
+    struct Glass {
+        QRgb color;
+        double bound;
+    };
+    std::vector<Glass> glasses;
+    glasses.reserve(pixels.size());
+    for (QRgb p : pixels) {
+        const double l = relativeLuminance(p);
+        glasses.push_back(
+            {p, isDark ? contrast * (l + 0.05) - 0.05 : (l + 0.05) / contrast - 0.05});
+    }
+    std::sort(glasses.begin(), glasses.end(), [isDark](const Glass& a, const Glass& b) {
+        return isDark ? a.bound > b.bound : a.bound < b.bound;
+    });
+    const int ink = isDark ? 255 : 0;
+    // Painting blends in sRGB levels, rounded to whole ones.
+    const auto reaches = [&](double opacity) {
+        const auto over = [&](int c) { return qRound(c + (ink - c) * opacity); };
+        for (const Glass& g : glasses) {
+            const QRgb p = g.color;
+            const double label = luminanceOf(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+            if (isDark ? label < g.bound : label > g.bound)
+                return false;
+        }
+        return true;
+    };
+    if (!reaches(1))
+        return 2;
+    // The contrast only grows with the ink's opacity; painting knows 256 steps of it.
+    double low = 0, high = 1;
+    for (int i = 0; i < 10; ++i) {
+        const double mid = (low + high) / 2;
+        (reaches(mid) ? high : low) = mid;
+    }
+    return high;
+}
+
+std::vector<QRectF> labelRects() {
+    std::vector<QRectF> rects;
+    for (Item item : items) {
+        if (item == Item::color)
+            continue;
+        const double box = info(item).iconSize + 2;
+        const QPointF c = layout().buttons[index(item)].center();
+        rects.emplace_back(c - QPointF(box / 2, box / 2), QSizeF(box, box));
+    }
+    return rects;
+}
+
+QPointF tooltipCenter(const QRectF& button, const QRectF& barInLayer, const QSizeF& tooltip,
+                      double layerHeight) {
+    const double below = button.bottom() + tooltipDrop;
+    const double above = button.top() - tooltipDrop;
+    const bool fitsBelow =
+        barInLayer.top() + below + tooltip.height() / 2 + tooltipMargin <= layerHeight;
+    const bool fitsAbove = barInLayer.top() + above - tooltip.height() / 2 >= 0;
+    return {button.center().x(), fitsBelow || !fitsAbove ? below : above};
 }
 
 void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Material& material,

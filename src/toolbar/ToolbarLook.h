@@ -7,9 +7,9 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class QPainter;
-class QPalette;
 
 // The toolbar's measurements and its painting, as plain functions: sizes in points, bar
 // coordinates with the origin at the bar's top-left corner and y growing downwards.
@@ -46,8 +46,11 @@ inline constexpr QSizeF activeCapsuleSize{44, 32};
 inline constexpr QSizeF hoverCircleSize{32, 32};
 inline constexpr double pressedScale = 0.92;
 inline constexpr double colorDotDiameter = 18;
-// The tooltip's centre hangs this far below the hovered button's bottom edge.
+// The tooltip's centre hangs this far below the hovered button's bottom edge, or as far above
+// its top edge where the layer has no room below.
 inline constexpr double tooltipDrop = 22;
+// The least room the tooltip keeps from the layer's bottom edge before it flips above.
+inline constexpr double tooltipMargin = 4;
 
 struct Layout {
     QSizeF size;
@@ -59,14 +62,43 @@ const Layout& layout();
 // The capsule of a rectangle: its ends are half circles of its height.
 QPainterPath capsule(const QRectF& r);
 
-// The label colours of the colour scheme: primary for active or hovered buttons and the
-// tooltip, secondary for the rest. Dark when the palette's text is lighter than its window.
+// The label colours of the bar's glass: black ink on light glass, white on dark. Primary for
+// active or hovered buttons and the tooltip, secondary for the resting ones.
 struct Scheme {
     QColor primary;
     QColor secondary;
     bool isDark = false;
 };
-Scheme schemeOf(const QPalette& palette);
+// The scheme's ink with the resting labels at `secondaryOpacity`, never fainter than the
+// scheme's own (0.5 on light glass, 0.55 on dark); primary stays clearly stronger.
+Scheme schemeWithInk(bool isDark, double secondaryOpacity = 0);
+
+// The bar takes the dark scheme over a backdrop whose mean relative luminance is below this:
+// about where both schemes' labels need the same ink to stand out.
+inline constexpr double darkBackdropBelow = 0.14;
+// Resting labels stand out from the glass by at least this contrast ratio (WCAG's for text).
+inline constexpr double minimumLabelContrast = 4.5;
+
+// WCAG relative luminance of an sRGB colour, 0 (black) to 1 (white).
+double relativeLuminance(QRgb color);
+// WCAG contrast ratio of two colours, 1 to 21.
+double contrastRatio(QRgb a, QRgb b);
+// The mean relative luminance of the pixels of `image` inside `area` (in its device-independent
+// pixels); -1 when none are.
+double meanLuminance(const QImage& image, const QRectF& area);
+// The least opacity of the scheme's ink (black, or white when dark) that, laid over each pixel
+// of `image` inside `areas` (its device-independent pixels), gives at least `contrast` against
+// it. Above 1 where even the full ink falls short.
+double inkOpacityFor(const QImage& image, const std::vector<QRectF>& areas, bool isDark,
+                     double contrast);
+// Where the labels sit, in bar coordinates: the icon boxes of every button but the colour's.
+std::vector<QRectF> labelRects();
+
+// The centre of the tooltip of the button at `button` (bar coordinates), in bar coordinates:
+// below the button, or above it where the layer, `layerHeight` high, has no room below the bar
+// at `barInLayer`.
+QPointF tooltipCenter(const QRectF& button, const QRectF& barInLayer, const QSizeF& tooltip,
+                      double layerHeight);
 
 // The state a button is painted from. The progress values run from 0 to 1 (the active one may
 // overshoot a little on its spring).

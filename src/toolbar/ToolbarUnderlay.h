@@ -8,14 +8,15 @@
 namespace karvo::toolbar {
 
 // What hangs around the bar outside its own frame, under it in the stacking order: the bar's
-// shadow and the tooltip below the hovered button. A child of the editor's view, transparent
-// to the pointer.
+// shadow and the tooltip below (or above) the hovered button. A child of the editor's view,
+// transparent to the pointer.
 class ToolbarUnderlay final : public QWidget {
     Q_OBJECT
 public:
-    // Room around the bar: the shadow reaches 15 points below it, the tooltip 34.
+    // Room around the bar: the shadow reaches 15 points below it, the tooltip 34 below it, or
+    // as far above where it flips at the layer's bottom edge.
     static constexpr double sideMargin = 16;
-    static constexpr double topMargin = 8;
+    static constexpr double topMargin = 40;
     static constexpr double bottomMargin = 40;
 
     explicit ToolbarUnderlay(QWidget* layer);

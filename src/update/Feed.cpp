@@ -94,6 +94,17 @@ std::optional<Feed> parseFeed(const QByteArray& feed, QString* error) {
         *error = QStringLiteral("the feed's sha256 is not 64 hexadecimal digits");
         return std::nullopt;
     }
+
+    const auto expires = stringField(o, "expires", true, error);
+    if (!expires)
+        return std::nullopt;
+    // A time without its zone would be read as this computer's local time.
+    f.expires = QDateTime::fromString(*expires, Qt::ISODate);
+    if (!f.expires.isValid() || f.expires.timeSpec() == Qt::LocalTime) {
+        *error = QStringLiteral("the feed's expires is not a UTC time (ISO 8601)");
+        return std::nullopt;
+    }
+    f.expires = f.expires.toUTC();
     return f;
 }
 
@@ -107,6 +118,10 @@ std::optional<Feed> readSignedFeed(const QByteArray& feed, const QByteArray& sig
     return parseFeed(feed, error);
 }
 
+bool feedExpired(const Feed& feed, const QDateTime& now) {
+    return !feed.expires.isValid() || feed.expires <= now;
+}
+
 QByteArray serializeFeed(const Feed& feed) {
     QJsonObject o;
     o.insert(QStringLiteral("format"), feedFormat);
@@ -116,6 +131,7 @@ QByteArray serializeFeed(const Feed& feed) {
     o.insert(QStringLiteral("url"), feed.url.toString(QUrl::FullyEncoded));
     o.insert(QStringLiteral("size"), static_cast<double>(feed.size));
     o.insert(QStringLiteral("sha256"), QString::fromLatin1(feed.sha256.toHex()));
+    o.insert(QStringLiteral("expires"), feed.expires.toUTC().toString(Qt::ISODate));
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 

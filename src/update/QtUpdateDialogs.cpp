@@ -1,5 +1,6 @@
 #include "update/QtUpdateDialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace karvo::update {
@@ -23,6 +25,12 @@ QMessageBox* messageBox(QMessageBox::Icon icon, const QString& text,
     box->setInformativeText(detail);
     return box;
 }
+
+// A dialog that Escape does not close: an install that has begun ends on its own.
+class UncancellableDialog final : public QDialog {
+public:
+    void reject() override {}
+};
 
 // Runs a callback once, even when several signals of a dialog reach it.
 template <typename F> std::shared_ptr<F> once(F f) {
@@ -144,6 +152,25 @@ void QtUpdateDialogs::showProgress(std::uint64_t received, std::uint64_t total,
     progressText_->setText(QStringLiteral("%1 of %2")
                                .arg(locale.formattedDataSize(static_cast<qint64>(received)),
                                     locale.formattedDataSize(static_cast<qint64>(total))));
+}
+
+void QtUpdateDialogs::showInstalling(int done, int total) {
+    if (!installBar_ || !dialog_) {
+        auto* dialog = new UncancellableDialog;
+        dialog->setObjectName(QStringLiteral("installing"));
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(new QLabel(
+            QCoreApplication::translate("karvo::update::QtUpdateDialogs", "Installing update…"),
+            dialog));
+        installBar_ = new QProgressBar(dialog);
+        layout->addWidget(installBar_);
+        // No Cancel: a switch that has begun ends as the old release or the new one.
+        dialog->setWindowFlag(Qt::WindowCloseButtonHint, false);
+        present(dialog);
+    }
+    // 0 of 0 is a busy bar while the archive unpacks.
+    installBar_->setRange(0, std::max(total, 0));
+    installBar_->setValue(std::clamp(done, 0, std::max(total, 0)));
 }
 
 void QtUpdateDialogs::showInstalled(const QString& version,

@@ -22,6 +22,7 @@ public:
                              std::function<void(bool install)> onChoice) override;
     void showProgress(std::uint64_t received, std::uint64_t total,
                       std::function<void()> onCancel) override;
+    void showInstalling(int done, int total) override;
     void showInstalled(const QString& version, std::function<void(bool restart)> onChoice) override;
     void showError(const QString& message) override;
     void showInformation(const QString& message) override;
@@ -36,6 +37,7 @@ private:
     QPointer<QDialog> dialog_;
     QPointer<QProgressBar> progress_;
     QPointer<QLabel> progressText_;
+    QPointer<QProgressBar> installBar_;
 };
 
 } // namespace karvo::update

@@ -20,6 +20,9 @@ public:
                                      std::function<void(bool install)> onChoice) = 0;
     virtual void showProgress(std::uint64_t received, std::uint64_t total,
                               std::function<void()> onCancel) = 0;
+    // The downloaded release goes into place: `done` of `total` files, 0 of 0 while unpacking.
+    // It cannot be cancelled: once begun, the switch ends as the old or the new release.
+    virtual void showInstalling(int done, int total) = 0;
     virtual void showInstalled(const QString& version,
                                std::function<void(bool restart)> onChoice) = 0;
     virtual void showError(const QString& message) = 0;

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace karvo::e2e {
 namespace {
@@ -301,17 +303,25 @@ TEST_P(ScaledSelectionTest, DragIsReportedInPointsFromTheLowerLeft) {
         const ExpectedMonitor* target;
         const ExpectedMonitor* start; // where the pointer is when the capture begins
         std::string expected;
+        // Root pixels; none: 200, 300 to 900, 800 on the target.
+        std::optional<std::pair<QPoint, QPoint>> path;
     };
     const std::vector<Drag> drags = {
-        {&right, &right, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R"},
-        {&right, &left, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R"},
-        {&left, &left, "Selection complete: (200.0, 400.0, 700.0, 500.0) on screen L"},
+        {&right, &right, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R", {}},
+        {&right, &left, "Selection complete: (100.0, 140.0, 350.0, 250.0) on screen R", {}},
+        {&left, &left, "Selection complete: (200.0, 400.0, 700.0, 500.0) on screen L", {}},
+        // On to the left monitor: the selection stops at its own monitor's edge, pixels
+        // 1920..2100 across and 300..600 down.
+        {&right, &right, "Selection complete: (0.0, 240.0, 90.0, 150.0) on screen R",
+         std::pair{QPoint(2100, 300), QPoint(1500, 600)}},
     };
 
     for (const Drag& drag : drags) {
         SCOPED_TRACE("drag on " + drag.target->name + ", capture started on " + drag.start->name);
-        const QPoint from = drag.target->rect.topLeft() + QPoint(200, 300);
-        const QPoint to = drag.target->rect.topLeft() + QPoint(900, 800);
+        const QPoint from =
+            drag.path ? drag.path->first : drag.target->rect.topLeft() + QPoint(200, 300);
+        const QPoint to =
+            drag.path ? drag.path->second : drag.target->rect.topLeft() + QPoint(900, 800);
         ASSERT_TRUE(movePointer(drag.start->rect.topLeft() + QPoint(700, 600)));
         const size_t printed = karvo().instanceOut().size();
         ASSERT_EQ(karvo().run({"capture"}).exitCode, 0);

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
@@ -335,6 +336,60 @@ TEST_P(ConnectionTest, MonitorsOfNewSizesReuseTheSegmentsAlreadyAttached) {
 INSTANTIATE_TEST_SUITE_P(Desktops, ConnectionTest,
                          ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false, 1280,
                                                          800}),
+                         desktopName);
+
+// A display of two X screens (":N.0" and ":N.1", no Xinerama): each is frozen from its own root
+// window, although the monitors of both are named "screen".
+using XScreensTest = DisplayCaptureTest;
+
+// Fills the root window of X screen `number` with one colour.
+bool fillRoot(const std::string& display, int number, uint32_t pixel) {
+    int ignored = 0;
+    xcb_connection_t* c = xcb_connect((display + "." + std::to_string(number)).c_str(), &ignored);
+    bool done = false;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!xcb_connection_has_error(c) && it.rem) {
+        const xcb_window_t root = it.data->root;
+        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+        done = true;
+    }
+    xcb_disconnect(c);
+    return done;
+}
+
+TEST_P(XScreensTest, EachXScreenIsFrozenFromItsOwnRoot) {
+    ASSERT_TRUE(fillRoot(desktop().display(), 1, 0x0000ff)) << "no second X screen";
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    const RunResult request = karvo().run({"capture", "--mode", "image"});
+    ASSERT_EQ(request.exitCode, 0) << request.err;
+    // Screen 0 shows the pattern (and its window), screen 1 is blue.
+    const QImage first = karvo().waitForDump(monitor().name);
+    const QImage second = karvo().waitForDump(monitor().name + "-1");
+    ASSERT_FALSE(second.isNull()) << karvo().instanceOut() << karvo().instanceErr();
+    QImage blue(second.size(), QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    EXPECT_EQ(compareRgb(blue, second).differing, 0) << compareRgb(blue, second).describe();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(compareRgb(x().grab(monitor().rect), first).differing, 0);
+
+    // A region picked on screen 1 is copied with screen 1's pixels.
+    ASSERT_TRUE(xdotool({"mousemove", "--screen", "1", "100", "100", "mousedown", "1"}));
+    ASSERT_TRUE(xdotool({"mousemove", "--screen", "1", "200", "160"}));
+    ASSERT_TRUE(xdotool({"mousemove", "--screen", "1", "300", "220", "mouseup", "1"}));
+    const QImage copied = clipboardPng();
+    ASSERT_FALSE(copied.isNull()) << karvo().instanceOut();
+    EXPECT_EQ(copied.size(), QSize(200, 120));
+    EXPECT_EQ(compareRgb(blue.copy(0, 0, copied.width(), copied.height()), copied).differing, 0)
+        << "clipboard: " << compareRgb(blue.copy(0, 0, 200, 120), copied).describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, XScreensTest,
+                         ::testing::Values(DesktopConfig{DesktopConfig::Server::xvfb, false, 1280,
+                                                         800, 24, 2}),
                          desktopName);
 
 } // namespace

@@ -73,6 +73,19 @@ TEST_P(InstanceTest, TerminationSignalsEndTheInstanceLikeQuit) {
     }
 }
 
+// The instance goes by its program's name, for pgrep -x, pidof, killall, ps and top, also
+// after it restarted itself to limit the recognizer's threads.
+TEST_P(InstanceTest, TheInstanceIsNamedKarvo) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const std::string proc = "/proc/" + std::to_string(karvo().instance()->pid());
+    EXPECT_EQ(readFile(proc + "/comm"), "karvo\n");
+    const std::string cmdline = readFile(proc + "/cmdline");
+    EXPECT_EQ(cmdline.substr(0, cmdline.find('\0')), Karvo::binary());
+    EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_EQ(karvo().instance()->wait(30s), std::optional<int>(0));
+}
+
 // A double press of the shortcut, or a press while autostart is starting Karvo: both
 // processes find no instance, one becomes it, the other hands it its request.
 TEST_P(InstanceTest, ParallelFirstStartsBothTakeEffect) {

@@ -6,6 +6,11 @@
 #include "harness/DesktopTest.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +99,15 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
     ASSERT_TRUE(png) << "nothing copied";
     const QImage copied = QImage::fromData(QByteArray::fromStdString(*png), "PNG");
 
+    // Neither in a taskbar nor a pager, on every desktop: as the window manager keeps it
+    // (openbox), or as asked before the map (no window manager).
+    const xcb_window_t client = preview->id;
+    const std::vector<std::uint32_t> states = x().valuesProperty(client, "_NET_WM_STATE");
+    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        EXPECT_NE(std::find(states.begin(), states.end(), x().atom(state)), states.end()) << state;
+    EXPECT_EQ(x().valuesProperty(client, "_NET_WM_DESKTOP"),
+              std::vector<std::uint32_t>{0xFFFFFFFFu});
+
     // Released only once the target has taken the drag over it: a release before its answer
     // reaches the source ends the drag without a drop. A drag that starts late has missed
     // the motions so far; each further one tells the target where it is.
@@ -128,6 +142,8 @@ TEST_P(PreviewTest, DraggingThePreviewOntoATargetDropsThePngFile) {
     const ImageDiff diff = compareRgb(copied.convertToFormat(QImage::Format_RGB32),
                                       dropped.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(diff.sameSize && diff.differing == 0) << diff.describe();
+    // The very bytes of the paste: the same encoder, the same resolution.
+    EXPECT_TRUE(readFile(copyPath) == *png) << "the dropped file is not the pasted PNG";
 
     // Accepted: the preview is gone at once; the drag file 2 s later; the folder is private.
     EXPECT_TRUE(waitUntil([&] { return !previewWindow(); }, 30s)) << describeWindows();

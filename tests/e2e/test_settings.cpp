@@ -5,6 +5,9 @@
 
 #include <QSettings>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 namespace karvo::e2e {
 namespace {
 
@@ -158,6 +161,80 @@ TEST_P(SettingsTest, ACombinationAnotherClientHoldsIsRefused) {
     ASSERT_TRUE(pressKey("Escape"));
     ASSERT_TRUE(notRecording());
     EXPECT_EQ(stored("captureImage"), "");
+}
+
+// A FIFO where a settings file belongs, at the start and while Karvo runs: the instance
+// listens, opens its settings window and answers `karvo capture`, says once per FIFO that it
+// leaves the file alone, and the FIFO stays as it was. Opening one would wait for a writer.
+TEST_P(SettingsTest, FifosAtTheSettingsFilesLeaveTheInstanceAnswering) {
+    const std::string config = desktop().home() + "/.config";
+    const std::string settings = config + "/app.karvo.Karvo.conf";
+    const std::string updater = config + "/app.karvo.Karvo/updater.ini";
+    std::filesystem::create_directories(config + "/app.karvo.Karvo");
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(updater.c_str(), 0600), 0);
+    auto named = [&](const std::string& file) {
+        const std::string out = karvo().instanceOut();
+        const std::string line = "Settings file " + file + " is not a regular file";
+        int n = 0;
+        for (size_t at = 0; (at = out.find(line, at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    auto isFifo = [](const std::string& file) {
+        struct stat st {};
+        return lstat(file.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    };
+    auto captureAnswers = [&] {
+        const RunResult capture = karvo().run({"capture"});
+        EXPECT_EQ(capture.exitCode, 0) << capture.err;
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
+            << describeWindows();
+        ASSERT_NO_FATAL_FAILURE(cancelCapture());
+    };
+
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    // The General tab reads both: the preferences and the automatic update setting.
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(showsTab("General"));
+    ASSERT_NO_FATAL_FAILURE(captureAnswers());
+    EXPECT_EQ(named(settings), 1) << karvo().instanceOut();
+    EXPECT_EQ(named(updater), KARVO_E2E_SELF_UPDATE ? 1 : 0) << karvo().instanceOut();
+
+    // While it runs: a regular file with a shortcut, then a FIFO in its place again. The
+    // shortcuts follow both, the second time without the shortcut and without waiting.
+    ASSERT_EQ(unlink(settings.c_str()), 0);
+    QSettings(QString::fromStdString(settings), QSettings::IniFormat)
+        .setValue(QStringLiteral("GlobalShortcuts_captureScreenshot"),
+                  QStringLiteral(R"({"carbonKeyCode":18,"carbonModifiers":768})"));
+    ASSERT_TRUE(waitTraced("shortcut-changed captureScreenshot")) << karvo().instanceErr();
+    ASSERT_EQ(unlink(settings.c_str()), 0);
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    ASSERT_TRUE(waitTraced("shortcut-changed captureScreenshot", 2)) << karvo().instanceErr();
+    ASSERT_TRUE(waitUntil([&] { return named(settings) == 2; }, 30s)) << karvo().instanceOut();
+    ASSERT_NO_FATAL_FAILURE(captureAnswers());
+    EXPECT_EQ(named(settings), 2) << karvo().instanceOut();
+    EXPECT_TRUE(isFifo(settings));
+    EXPECT_TRUE(isFifo(updater));
+}
+
+// A save folder whose name holds line breaks: the folder button keeps to one line. The
+// picture is for a person to look at.
+TEST_P(SettingsTest, AFolderNameWithLineBreaksShowsOnOneLine) {
+    const std::string folder =
+        desktop().home() + "/Shots\nof the long week of work and of more\nwork";
+    std::filesystem::create_directories(folder);
+    QSettings(QString::fromStdString(desktop().home() + "/.config/app.karvo.Karvo.conf"),
+              QSettings::IniFormat)
+        .setValue(QStringLiteral("saveFolderPath"), QString::fromStdString(folder));
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    const xcb_window_t window = openSettings();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(showsTab("General"));
+    saveShot(window, "general-folder-with-line-breaks.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, SettingsTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);

@@ -2,10 +2,13 @@
 // xdotool (XTEST), observed through the instance's trace lines and the overlays it maps.
 #include "harness/DesktopTest.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QSettings>
 #include <QString>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace karvo::e2e {
 namespace {
@@ -14,6 +17,7 @@ namespace {
 const char* const ctrlShiftA = R"({"carbonKeyCode":0,"carbonModifiers":768})";
 const char* const ctrlAltT = R"({"carbonKeyCode":17,"carbonModifiers":2304})";
 const char* const superF5 = R"({"carbonKeyCode":96,"carbonModifiers":4096})";
+const char* const ctrlAltC = R"({"carbonKeyCode":8,"carbonModifiers":2304})";
 
 class ShortcutTest : public TracedDesktopTest {
 protected:
@@ -148,6 +152,74 @@ TEST_P(ShortcutTest, RecordingAndClearingTakeEffectWithoutARestart) {
     ASSERT_TRUE(tap("ctrl+alt+t"));
     expectOneCapture("text", 0);
     EXPECT_EQ(traced("shortcut-capture image"), 1) << "the cleared combination still captures";
+}
+
+// The capture holds the keyboard, so the shortcuts' own grabs stay quiet; their presses reach
+// the editor, which must leave them alone: Capture Image's Ctrl+Shift+A picks no arrow tool
+// (the drag after it draws nothing), Capture Text's Ctrl+Alt+C neither copies nor ends the
+// capture. The copy made with Return then holds the frozen screen alone.
+TEST_P(ShortcutTest, ARecordedCombinationDoesNothingDuringACapture) {
+    record("captureImage", ctrlShiftA);
+    record("captureText", ctrlAltC);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitTraced("hotkey-grabbed", 2)) << karvo().instanceErr();
+    const ExpectedMonitor& m = monitors().front();
+    const int s = m.scale;
+    const QRect region = regionOn(m, QSize(300, 200) * s);
+    const auto at = [&](int x, int y) { return region.topLeft() + QPoint(x, y) * s; };
+    const QImage expected = x().grab(region).convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_NO_FATAL_FAILURE(openCapture());
+    ASSERT_NO_FATAL_FAILURE(drag(region.topLeft(), region.topLeft() + QPoint(300, 200) * s));
+    ASSERT_TRUE(tap("ctrl+shift+a"));
+    ASSERT_NO_FATAL_FAILURE(drag(at(40, 40), at(260, 160)));
+    ASSERT_TRUE(tap("ctrl+alt+c"));
+    // Key and pointer events reach the overlay in order: Return comes after both.
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitForNoOverlay());
+
+    const auto png = waitForClipboard("image/png", "");
+    ASSERT_TRUE(png) << "nothing copied";
+    const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
+                              .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(pasted.size(), expected.size());
+    long differing = 0;
+    for (int y = 0; y < pasted.height(); ++y)
+        for (int x = 0; x < pasted.width(); ++x)
+            differing += (pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+    EXPECT_EQ(differing, 0) << "an arrow was drawn, or the copy came from Ctrl+Alt+C";
+    EXPECT_EQ(traced("shortcut-capture"), 0) << "a shortcut started a capture";
+}
+
+TEST_P(ShortcutTest, ABareKeyIsNotGrabbedAndOfTwoNamesOnOneCombinationTheFirstHoldsIt) {
+    record("captureScreenshot", R"({"carbonKeyCode":0,"carbonModifiers":0})");
+    record("captureImage", ctrlAltT);
+    record("captureText", ctrlAltT);
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitTraced("hotkey-grabbed")) << karvo().instanceErr();
+    // The bare a (X key code 38) is free: this client can grab it, so typing a still reaches
+    // whoever has the focus.
+    xcb_connection_t* c = x().connection();
+    xcb_generic_error_t* grabError = xcb_request_check(
+        c, xcb_grab_key_checked(c, 0, x().root(), 0, 38, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    EXPECT_EQ(grabError, nullptr) << "Karvo grabbed the bare a";
+    std::free(grabError);
+    xcb_ungrab_key(c, 38, x().root(), 0);
+    xcb_flush(c);
+    ASSERT_TRUE(tap("ctrl+alt+t"));
+    expectOneCapture("image", 0);
+    EXPECT_EQ(traced("shortcut-capture"), 1) << "two captures on one combination";
+    EXPECT_EQ(traced("hotkey-grabbed"), 1);
+    const std::string out = karvo().instanceOut();
+    EXPECT_NE(out.find("Ignoring the shortcut of Start Capture in the settings file: without Ctrl"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Ignoring the shortcut Ctrl+Alt+T of Capture Text in the settings file: "
+                       "Capture Image uses it"),
+              std::string::npos)
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ShortcutTest, ::testing::ValuesIn(xvfbDesktops()), desktopName);

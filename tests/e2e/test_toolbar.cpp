@@ -1,6 +1,7 @@
 // The floating toolbar with the real pointer on real X servers: tools, palette, copy and close
-// clicked with xdotool, and pictures of the bar over light and dark screens at scales 1 and 2
-// for a person to look at (written to KARVO_E2E_TOOLBAR_SHOT_DIR).
+// clicked with xdotool, the resting labels' contrast on screen, and pictures of the bar over
+// light and dark screens at scales 1 and 2 for a person to look at (written to
+// KARVO_E2E_TOOLBAR_SHOT_DIR).
 
 #include "harness/DesktopTest.h"
 
@@ -8,8 +9,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace karvo::e2e {
 namespace {
@@ -69,13 +72,23 @@ protected:
     }
 };
 
+// WCAG relative luminance.
+double luminance(QRgb c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
 int maxChannelDifference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
 // Everything with the mouse: the rectangle tool's button, a red rectangle, blue from the
-// palette, a blue rectangle, the copy button. The pasted PNG has both over the frozen screen.
+// palette, a blue rectangle, the line tool picked with the palette open, a blue line, the copy
+// button. The pasted PNG has them all over the frozen screen.
 TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
     const ExpectedMonitor& m = monitors().front();
     const int s = m.scale;
@@ -94,6 +107,10 @@ TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
     ASSERT_NO_FATAL_FAILURE(click(root(m, swatchCentre(bar, m, 4)))); // blue
     ASSERT_NO_FATAL_FAILURE(drag(at(170, 40), at(270, 140)));
+    // With the palette open, a tool's button picks the tool and closes the palette.
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
+    ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, line))));
+    ASSERT_NO_FATAL_FAILURE(drag(at(30, 185), at(270, 185)));
     usleep(100 * 1000);
     ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, copy))));
     ASSERT_TRUE(waitForNoOverlay()) << describeWindows();
@@ -112,7 +129,8 @@ TEST_P(ToolbarTest, ToolsPaletteAndCopyWithThePointerAlone) {
                              {QPoint(170, 90), blue},
                              {QPoint(270, 90), blue},
                              {QPoint(220, 40), blue},
-                             {QPoint(220, 140), blue}}) {
+                             {QPoint(220, 140), blue},
+                             {QPoint(150, 185), blue}}) { // the line
         const QRgb pixel = pasted.pixel(p * s);
         EXPECT_LE(maxChannelDifference(pixel, colour), 2)
             << "at " << p.x() << "," << p.y() << ": " << std::hex << pixel;
@@ -144,6 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Desktops, ToolbarTest, ::testing::ValuesIn(allDesktops(
 // the two-monitor desktop (scales 1 and 2), saved for a person to judge.
 class ToolbarPictureTest : public ToolbarTest {
 protected:
+    struct Screen {
+        const char* name;
+        std::uint32_t rgb;
+    };
     static void save(const QImage& image, const std::string& name) {
         savePicture(image, KARVO_E2E_TOOLBAR_SHOT_DIR, name);
     }
@@ -152,10 +174,6 @@ protected:
 TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
     std::string error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
-    struct Screen {
-        const char* name;
-        std::uint32_t rgb;
-    };
     for (const Screen& screen : {Screen{"light", 0xf0f0f2}, Screen{"dark", 0x1e1f24}}) {
         std::vector<xcb_window_t> covers;
         for (const auto& monitor : monitors())
@@ -183,6 +201,29 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
             const std::string scale = "scale" + std::to_string(m.scale);
             ASSERT_NO_FATAL_FAILURE(
                 save(tooltip, std::string("toolbar-") + screen.name + "-" + scale + ".png"));
+            // The resting labels on the screen: each one's strongest pixel against the glass
+            // around it (the median of the ring between its 18-point box and the button's
+            // 28-point frame) reaches 4.5:1.
+            for (Button b : {line, arrow, text, copy, close}) {
+                const QPoint centre =
+                    ((buttonCentre(bar, b) - QPointF(around.topLeft())) * m.scale).toPoint();
+                std::vector<double> label, ring;
+                const int outer = 13 * m.scale, inner = 9 * m.scale, box = 10 * m.scale;
+                for (int dy = -outer; dy < outer; ++dy)
+                    for (int dx = -outer; dx < outer; ++dx) {
+                        const double l = luminance(tooltip.pixel(centre + QPoint(dx, dy)));
+                        if (std::max(std::abs(dx), std::abs(dy)) < inner)
+                            label.push_back(l);
+                        else if (std::max(std::abs(dx + 1), std::abs(dy + 1)) > box)
+                            ring.push_back(l);
+                    }
+                std::sort(ring.begin(), ring.end());
+                const double glass = ring[ring.size() / 2];
+                const auto [darkest, lightest] = std::minmax_element(label.begin(), label.end());
+                const double ink = glass - *darkest > *lightest - glass ? *darkest : *lightest;
+                const double ratio = (std::max(ink, glass) + 0.05) / (std::min(ink, glass) + 0.05);
+                EXPECT_GE(ratio, 4.5) << "button " << b << ": label " << ink << " on " << glass;
+            }
             ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color))));
             ASSERT_TRUE(movePointer(root(m, swatchCentre(bar, m, 5))));
             const QImage palette = settledGrab(pixels);
@@ -190,6 +231,59 @@ TEST_P(ToolbarPictureTest, OverLightAndDarkScreensAtBothScales) {
             ASSERT_NO_FATAL_FAILURE(
                 save(palette, std::string("palette-") + screen.name + "-" + scale + ".png"));
             ASSERT_NO_FATAL_FAILURE(click(root(m, buttonCentre(bar, color)))); // closes it
+        }
+        ASSERT_NO_FATAL_FAILURE(cancelCapture());
+        for (xcb_window_t w : covers)
+            x().destroyWindow(w);
+    }
+}
+
+// A bar at the monitor's bottom edge: its tooltip shows whole above it, over light and dark
+// screens at both scales, saved for a person to judge.
+TEST_P(ToolbarPictureTest, AtTheBottomEdgeTheTooltipShowsAboveTheBar) {
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    for (const Screen& screen : {Screen{"light", 0xf0f0f2}, Screen{"dark", 0x1e1f24}}) {
+        std::vector<xcb_window_t> covers;
+        for (const auto& monitor : monitors())
+            covers.push_back(x().mapSolidWindow(monitor.rect, screen.rgb));
+        x().sync();
+        ASSERT_NO_FATAL_FAILURE(openCapture());
+        for (const auto& m : monitors()) {
+            SCOPED_TRACE(m.name);
+            // The selection ends 60 points above the bottom: the bar goes 8 under it, 12 from
+            // the edge, with no room left for a tooltip below.
+            const int height = m.rect.height() / m.scale;
+            const QRect selection(150, height - 260, 300, 200);
+            ASSERT_NO_FATAL_FAILURE(drag(root(m, selection.topLeft()),
+                                         root(m, selection.topLeft() + QPoint(300, 200))));
+            const QRect bar = barFor(selection, m);
+            ASSERT_EQ(bar.bottom() + 1, height - 12);
+            const QRect above(bar.left(), bar.top() - 40, bar.width(), 40);
+            const QRect abovePixels(root(m, above.topLeft()), above.size() * m.scale);
+            ASSERT_TRUE(movePointer(root(m, QPointF(bar.right() + 40, bar.top() - 60))));
+            const QImage before = settledGrab(abovePixels);
+            ASSERT_TRUE(movePointer(root(m, buttonCentre(bar, rectangle))));
+            const QImage after = settledGrab(abovePixels);
+            ASSERT_FALSE(before.isNull());
+            ASSERT_FALSE(after.isNull());
+            // The tooltip's capsule: where the two grabs differ, centred over the button.
+            QRect tip;
+            for (int y = 0; y < after.height(); ++y)
+                for (int px = 0; px < after.width(); ++px)
+                    if (maxChannelDifference(before.pixel(px, y), after.pixel(px, y)) > 16)
+                        tip |= QRect(px, y, 1, 1);
+            ASSERT_FALSE(tip.isEmpty()) << "no tooltip above the bar";
+            const double centre = (buttonCentre(bar, rectangle).x() - above.left()) * m.scale;
+            EXPECT_NEAR(QRectF(tip).center().x(), centre, 2 * m.scale);
+            EXPECT_GT(tip.height(), 12 * m.scale) << "whole, not cut";
+            const QRect around = bar.adjusted(-24, -60, 24, 12);
+            const QImage picture =
+                settledGrab(QRect(root(m, around.topLeft()), around.size() * m.scale));
+            ASSERT_FALSE(picture.isNull());
+            ASSERT_NO_FATAL_FAILURE(save(picture, std::string("tooltip-bottom-edge-") +
+                                                      screen.name + "-scale" +
+                                                      std::to_string(m.scale) + ".png"));
         }
         ASSERT_NO_FATAL_FAILURE(cancelCapture());
         for (xcb_window_t w : covers)

@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <sys/stat.h>
+
 namespace karvo::e2e {
 namespace {
 
@@ -112,6 +114,69 @@ TEST_P(TrayTest, AStoredFalseRegistersNoItem) {
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     // A shown item registers within milliseconds of the start.
     EXPECT_FALSE(waitForLine("registered", 1500ms)) << "a hidden item registered";
+}
+
+// The session bus daemon restarts under a running instance: its name, its object, its tray item
+// and its notifications come back on the new bus, and a launcher's D-Bus activation, which
+// starts a process that hands its request to the instance, reaches it.
+TEST_P(TrayTest, AfterTheSessionBusRestartsEverythingIsOnTheNewBus) {
+    const std::string folder = desktop().dir() + "/shots";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_TRUE(writeFile(desktop().home() + "/.config/app.karvo.Karvo.conf",
+                          "[General]\nsaveFolderPath=" + folder + "\n"));
+    std::string error;
+    ASSERT_TRUE(startWatcher({}, &error)) << error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_TRUE(waitForLine("registered")) << readFile(logPath()) << karvo().instanceErr();
+
+    // What a launcher's activation starts; the new bus reads it as it starts.
+    const std::string services = desktop().home() + "/.local/share/dbus-1";
+    mkdir(services.c_str(), 0700);
+    mkdir((services + "/services").c_str(), 0700);
+    ASSERT_TRUE(writeFile(services + "/services/app.karvo.Karvo.service",
+                          "[D-BUS Service]\nName=app.karvo.Karvo\nExec=" +
+                              std::string(Karvo::binary()) + " --autostart\n"));
+    ASSERT_TRUE(desktop().restartBus(&error)) << error;
+    watcher_.reset();
+    ASSERT_TRUE(writeFile(logPath(), ""));
+    ASSERT_TRUE(startWatcher({}, &error)) << error;
+    auto notifications =
+        Process::start({{KARVO_E2E_NOTIFICATION_SERVER, "--log", desktop().dir() + "/notes.log"},
+                        desktop().environment(),
+                        {},
+                        {desktop().dir() + "/notes.err"},
+                        1},
+                       &error);
+    ASSERT_TRUE(notifications) << error;
+    ASSERT_EQ(notifications->readLine(30s), std::optional<std::string>("ready"))
+        << readFile(desktop().dir() + "/notes.err");
+
+    // At once, before the instance may have found the new bus.
+    const RunResult call =
+        runCommand({"gdbus", "call", "--session", "--dest", "app.karvo.Karvo", "--object-path",
+                    "/app/karvo/Karvo", "--method", "org.freedesktop.Application.ActivateAction",
+                    "capture", "[]", "{}"},
+                   desktop().environment(), desktop().dir(), 60s);
+    EXPECT_EQ(call.exitCode, 0) << call.out << call.err << karvo().instanceErr();
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size())
+        << karvo().instanceErr() << describeWindows();
+    ASSERT_TRUE(waitForKeyboardGrab());
+    drag(QPoint(100, 100), QPoint(300, 220));
+    ASSERT_TRUE(pressKey("ctrl+s"));
+    ASSERT_TRUE(waitForNoOverlay());
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return readFile(desktop().dir() + "/notes.log").find("Screenshot Saved") !=
+                   std::string::npos;
+        },
+        30s, 50ms))
+        << readFile(desktop().dir() + "/notes.log") << karvo().instanceOut();
+    EXPECT_TRUE(waitForLine("registered")) << "no tray item on the new bus";
+    EXPECT_EQ(karvo().instanceOut().find("no session bus"), std::string::npos)
+        << karvo().instanceOut();
+    // And it ends cleanly, with all of it on the new connection.
+    EXPECT_EQ(karvo().run({"quit"}).exitCode, 0);
+    EXPECT_EQ(karvo().instance()->wait(60s), std::optional<int>(0)) << karvo().instanceErr();
 }
 
 TEST_P(TrayTest, QuitEndsTheInstanceCleanly) {

@@ -85,8 +85,8 @@ CaptureEnvironment OutcomeRig::environment() {
     env.sound = &sound;
     env.notifications = &notifier;
     env.ocr = &ocr;
-    env.showPreview = [this](const QImage& image, int seconds) {
-        previews.push_back({image, seconds});
+    env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
+        previews.push_back({image, png, seconds});
         log->append(QStringLiteral("preview"));
     };
     env.hidePreview = [this] { log->append(QStringLiteral("preview:hide")); };

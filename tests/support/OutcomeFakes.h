@@ -108,6 +108,7 @@ struct OutcomeRig : CaptureRig {
     QDateTime clockTime = QDateTime(QDate(2024, 5, 1), QTime(9, 5, 7));
     struct Preview {
         QImage image;
+        QByteArray png;
         int seconds;
     };
     std::vector<Preview> previews;

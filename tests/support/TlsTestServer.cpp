@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 namespace karvo::test {
 
@@ -83,12 +87,52 @@ void TlsTestServer::serve(QSslSocket* socket) {
         ++hits_[path];
         const auto it = routes_.constFind(path);
         const Route route = it != routes_.constEnd() ? *it : Route{404, "not here", {}, {}};
+        if (route.silent)
+            return;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
-        head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        if (!route.stream)
+            head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
         head += "Connection: close\r\n";
         for (const auto& [name, value] : route.headers)
             head += name + ": " + value + "\r\n";
         socket->write(head + "\r\n");
+        if (route.stream) {
+            // Topped up as the client reads, so that what was sent is what it took (and the
+            // kernel's buffers).
+            auto left = std::make_shared<qint64>(*route.stream);
+            auto more = [this, socket, left, path] {
+                constexpr qint64 piece = qint64{64} * 1024;
+                while (*left > 0 &&
+                       socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * piece) {
+                    const qint64 n = std::min(piece, *left);
+                    socket->write(QByteArray(n, ' '));
+                    *left -= n;
+                    sent_[path] += n;
+                }
+                if (*left == 0) {
+                    *left = -1;
+                    socket->disconnectFromHost();
+                }
+            };
+            connect(socket, &QSslSocket::encryptedBytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (route.trickleMs > 0) {
+            auto* timer = new QTimer(socket);
+            auto next = std::make_shared<qsizetype>(0);
+            connect(timer, &QTimer::timeout, socket, [this, socket, timer, next, route, path] {
+                if (*next >= route.body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(route.body.mid((*next)++, 1));
+                ++sent_[path];
+            });
+            timer->start(route.trickleMs);
+            return;
+        }
         if (route.dropAfter) {
             socket->write(route.body.left(*route.dropAfter));
             if (route.hold)

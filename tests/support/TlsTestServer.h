@@ -37,6 +37,13 @@ public:
         // connection, or hold it open.
         std::optional<qint64> dropAfter;
         bool hold = false;
+        // A slow server: one byte of the body at each of these intervals.
+        int trickleMs = 0;
+        // A body of this many spaces without a Content-Length, written only as fast as the
+        // client takes it, then the end of the connection.
+        std::optional<qint64> stream = std::nullopt;
+        // A server that accepts the connection and never answers.
+        bool silent = false;
     };
 
     explicit TlsTestServer(const TestCertificate& tls, QObject* parent = nullptr);
@@ -46,6 +53,8 @@ public:
     QUrl url(const QString& path) const;
     void route(const QString& path, Route route) { routes_[path] = std::move(route); }
     int hits(const QString& path) const { return hits_.value(path); }
+    // Body bytes handed to the connection for this path so far.
+    qint64 bytesSent(const QString& path) const { return sent_.value(path); }
     // Stops listening and drops every connection.
     void stop();
 
@@ -55,6 +64,7 @@ private:
     QSslServer server_;
     QHash<QString, Route> routes_;
     QHash<QString, int> hits_;
+    QHash<QString, qint64> sent_;
     QList<QPointer<QSslSocket>> sockets_;
 };
 

@@ -113,6 +113,7 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstAndTheOverlaysLeaveBe
     ASSERT_EQ(rig.previews.size(), 1u);
     EXPECT_EQ(rig.previews[0].seconds, 20);
     EXPECT_EQ(rig.previews[0].image.deviceIndependentSize(), QSizeF(100, 50));
+    EXPECT_EQ(rig.previews[0].png, rig.clipboard.png) << "the preview drags what was pasted";
     EXPECT_EQ(rig.toast.shown.size(), 1u);
 }
 
@@ -169,6 +170,10 @@ TEST_F(CaptureOutcomesTest, SaveShowsTheNameFirstThenWritesThePreviewAndTheNotif
     const QImage saved(QDir(folder.path()).filePath(kSavedName), "PNG");
     EXPECT_EQ(saved.size(), QSize(200, 100));
     EXPECT_EQ(rig.log->filter(QStringLiteral("preview")).size(), 1);
+    QFile written(QDir(folder.path()).filePath(kSavedName));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_EQ(rig.previews.size(), 1u);
+    EXPECT_EQ(rig.previews[0].png, written.readAll()) << "the preview drags the saved file";
     ASSERT_EQ(rig.notifier.posted.size(), 1u);
     EXPECT_EQ(rig.notifier.posted[0].fileName, kSavedName);
     EXPECT_EQ(rig.notifier.posted[0].fileUrl,

@@ -93,6 +93,26 @@ TEST(CommandLine, WireFormRoundTripsAndUnknownRequestsAreRefused) {
 
 // The commands the Shortcuts tab offers for a desktop's own keyboard settings start their
 // capture when run.
+TEST(CommandLine, TheRequestIsTheFirstWholeLineWithoutItsBlanks) {
+    const std::string longest(16, 'x');
+    const struct {
+        std::string received;
+        std::optional<std::string> line;
+    } rows[] = {
+        {"capture image\n", "capture image"},
+        {" \tquit \r\n", "quit"},
+        {"reopen\nquit\n", "reopen"},
+        {"\n", ""},
+        {"quit", std::nullopt}, // the rest of the line is still to come
+        {"", std::nullopt},
+        {longest + "\n", longest},
+        {longest + "x\n", std::nullopt},
+        {std::string("capture\0image\n", 14), std::string("capture\0image", 13)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(requestLine(row.received, longest.size()), row.line) << row.received;
+}
+
 TEST(CommandLine, TheShortcutFallbackCommandsStartTheirCaptures) {
     for (const CaptureMode mode :
          {CaptureMode::normal, CaptureMode::copyImage, CaptureMode::copyText}) {

@@ -49,6 +49,7 @@ Feed sampleFeed() {
     const auto digest = digestArchive(archive, nullptr);
     f.size = digest->size;
     f.sha256 = digest->sha256;
+    f.expires = QDateTime(QDate(2027, 2, 1), QTime(12, 0), Qt::UTC);
     return f;
 }
 
@@ -92,6 +93,7 @@ TEST(Feed, VerifiesWithItsKeyOnlyAndOnlyUntouched) {
     EXPECT_EQ(read->url, expected.url);
     EXPECT_EQ(read->size, static_cast<std::uint64_t>(kArchive.size()));
     EXPECT_EQ(read->sha256, expected.sha256);
+    EXPECT_EQ(read->expires, expected.expires);
 }
 
 TEST(Feed, MalformedFeedsAreRefusedWithAReason) {
@@ -130,6 +132,23 @@ TEST(Feed, MalformedFeedsAreRefusedWithAReason) {
         {"sha256 not hex",
          [](QJsonObject& o) { o[QStringLiteral("sha256")] = QString(64, QLatin1Char('g')); },
          false},
+        {"expires with an offset",
+         [](QJsonObject& o) {
+             o[QStringLiteral("expires")] = QStringLiteral("2027-02-01T14:00:00+02:00");
+         },
+         true},
+        // A feed signed before feeds expired: accepted, a replay of it would never end.
+        {"no expires", [](QJsonObject& o) { o.remove(QStringLiteral("expires")); }, false},
+        {"expires without a zone",
+         [](QJsonObject& o) {
+             o[QStringLiteral("expires")] = QStringLiteral("2027-02-01T12:00:00");
+         },
+         false},
+        {"expires not a time",
+         [](QJsonObject& o) { o[QStringLiteral("expires")] = QStringLiteral("next month"); },
+         false},
+        {"expires as a number", [](QJsonObject& o) { o[QStringLiteral("expires")] = 1800000000; },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -143,6 +162,18 @@ TEST(Feed, MalformedFeedsAreRefusedWithAReason) {
     QString error;
     EXPECT_FALSE(parseFeed("[1, 2]", &error));
     EXPECT_FALSE(parseFeed("{\"format\": 1, ", &error));
+}
+
+TEST(Feed, ExpiresAtTheSignedTime) {
+    const QByteArray json = serializeFeed(sampleFeed());
+    EXPECT_TRUE(json.contains("\"expires\": \"2027-02-01T12:00:00Z\""));
+    const std::optional<Feed> feed = parseFeed(json, nullptr);
+    ASSERT_TRUE(feed);
+    const QDateTime at(QDate(2027, 2, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_FALSE(feedExpired(*feed, at.addSecs(-1)));
+    EXPECT_TRUE(feedExpired(*feed, at));
+    EXPECT_TRUE(feedExpired(*feed, at.addDays(400)));
+    EXPECT_TRUE(feedExpired(Feed{}, at)); // no time, no trust
 }
 
 TEST(Feed, ArchiveMustHaveTheFeedsSizeAndDigest) {

@@ -163,6 +163,38 @@ TEST_F(NotificationManagerTest, FailuresArePrintedAndNothingIsKept) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to show notification: ")));
 }
 
+// The session bus came back as a new daemon: notifications go to the server there, its
+// signals are heard, and the old server's ids name nothing.
+TEST_F(NotificationManagerTest, OnANewBusTheServerThereIsUsedAndHeard) {
+    const uint old = post(kName);
+    PrivateSessionBus next;
+    ASSERT_TRUE(next.isRunning()) << next.whyNot().toStdString();
+    FakeNotificationServer nextServer;
+    ASSERT_TRUE(nextServer.registerOn(next.connect(QStringLiteral("next-server"))));
+    FakeFileManager nextFiles;
+    ASSERT_TRUE(nextFiles.registerOn(next.connect(QStringLiteral("next-files"))));
+    manager->setBus(next.connect(QStringLiteral("next-karvo")));
+    EXPECT_EQ(manager->openNotificationCount(), 0);
+    EXPECT_EQ(manager->fileURL(old), QString());
+
+    const QString other = QStringLiteral("Karvo 2024-05-01 at 09.05.08.png");
+    uint id = 0;
+    QObject::connect(manager.get(), &NotificationManager::notificationPosted,
+                     [&](uint posted) { id = posted; });
+    manager->notifySaved(other, fileUrl(other));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return id != 0; }, 5000)) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(nextServer.received.size(), 1u);
+    EXPECT_EQ(server.received.size(), 1u);
+    emit nextServer.ActionInvoked(id, QStringLiteral("SHOW_IN_FINDER"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nextFiles.calls.size() == 1; }, 5000));
+    EXPECT_EQ(nextFiles.calls[0].uris, QStringList{fileUrl(other).toString(QUrl::FullyEncoded)});
+    // The old bus's server is no longer listened to.
+    emit server.ActionInvoked(id, QStringLiteral("SHOW_IN_FINDER"));
+    settle();
+    EXPECT_EQ(nextFiles.calls.size(), 1u);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+}
+
 TEST(NotificationManagerNoBusTest, NoSessionBusIsReportedNotFatal) {
     QStringList lines;
     setLineSink([&](const QString& line) { lines.append(line); });

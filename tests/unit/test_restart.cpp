@@ -65,7 +65,7 @@ TEST_F(RestartTest, TheInstalledProgramStartsAsAtALoginAndTheOldInstanceEnds) {
     installProgram(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_TRUE(handOverToSuccessor(handover()));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("quit")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!started().isEmpty(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !started().isEmpty(); }, 30000));
     EXPECT_EQ(started(), QByteArray("--autostart listening=no"))
         << "the successor must find nobody listening, or it hands its start to us";
     EXPECT_TRUE(lines.isEmpty()) << lines.join(QLatin1Char('\n')).toStdString();

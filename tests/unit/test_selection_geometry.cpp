@@ -181,6 +181,13 @@ TEST(SelectionSizeLabel, PlacementInEveryBranch) {
         {"toolbar at top, exactly no room left", {88, 100, 300, 100}, atTop, {396, 180}},
         {"toolbar at top, room right only", {50, 100, 300, 100}, atTop, {358, 180}},
         {"toolbar at top, no room either side", {50, 100, 900, 100}, atTop, {54, 176}},
+        // Narrower than the label at the right edge: kept on the view, not cut off.
+        {"inside, 39 x 40 at the top right",
+         {961, 760, 39, 40},
+         placed({961, 760, 39, 40}),
+         {920, 776}},
+        {"above, at the right edge", {980, 100, 20, 100}, none, {920, 212}},
+        {"below, at the right edge", {970, 700, 30, 80}, none, {920, 672}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sizeLabelOrigin(c.selection, box, bounds, c.toolbar), c.expected) << c.what;

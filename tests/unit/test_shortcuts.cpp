@@ -1,5 +1,6 @@
 // The global-shortcut library: the stored form, the key and modifier maps, and keeping the
 // grabs in step with the store.
+#include "core/Log.h"
 #include "core/Settings.h"
 #include "shortcuts/KeyGrabShortcuts.h"
 #include "shortcuts/KeyPositions.h"
@@ -8,11 +9,15 @@
 #include "shortcuts/ShortcutStore.h"
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -157,9 +162,11 @@ public:
         if (std::find(taken.begin(), taken.end(), c) != taken.end())
             return Result::taken;
         grabs.push_back(c);
+        calls.push_back({true, c});
         return Result::grabbed;
     }
     void ungrab(const KeyCombination& c) override {
+        calls.push_back({false, c});
         grabs.erase(std::remove(grabs.begin(), grabs.end(), c), grabs.end());
     }
     void setReleaseHandler(std::function<void(const KeyCombination&)> h) override {
@@ -169,6 +176,7 @@ public:
     std::vector<KeyCombination> grabs;
     std::vector<KeyCombination> taken;
     std::function<void(const KeyCombination&)> release;
+    std::vector<std::pair<bool, KeyCombination>> calls; // true: grab
 };
 
 class KeyGrabShortcutsTest : public ::testing::Test {
@@ -248,19 +256,144 @@ TEST_F(KeyGrabShortcutsTest, ATakenCombinationIsReportedAndRetriedOnTheNextChang
     EXPECT_EQ(grabber.grabs, (std::vector<KeyCombination>{{30, ctrlModifier}}));
 }
 
-TEST_F(KeyGrabShortcutsTest, TwoNamesOnOneCombinationShareTheGrab) {
+TEST_F(KeyGrabShortcutsTest, OfTwoNamesOnOneCombinationTheEarlierOneHoldsIt) {
     ShortcutStore store(names());
     KeyGrabShortcuts shortcuts(store, grabber);
     registerAll(shortcuts);
-    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
-    shortcuts.setShortcut(QStringLiteral("captureText"), ctrlShiftTShortcut);
-    EXPECT_EQ(grabber.grabs.size(), 1u);
-    EXPECT_FALSE(shortcuts.isTaken(QStringLiteral("captureText")));
+    QStringList lines;
+    setLineSink([&](const QString& line) { lines << line; });
+    // In either order of writing: the first name in the fixed order wins, the other is told.
+    for (const bool textFirst : {false, true}) {
+        lines.clear();
+        runs.clear();
+        shortcuts.setShortcut(QStringLiteral("captureImage"), std::nullopt);
+        shortcuts.setShortcut(QStringLiteral("captureText"), std::nullopt);
+        const QString a =
+            textFirst ? QStringLiteral("captureText") : QStringLiteral("captureImage");
+        const QString b =
+            textFirst ? QStringLiteral("captureImage") : QStringLiteral("captureText");
+        shortcuts.setShortcut(a, ctrlShiftTShortcut);
+        shortcuts.setShortcut(b, ctrlShiftTShortcut);
+        EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+        EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), ctrlShiftTShortcut);
+        EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureText")), std::nullopt);
+        grabber.release(ctrlShiftT);
+        EXPECT_EQ(runs[QStringLiteral("captureImage")], 1) << textFirst;
+        EXPECT_EQ(runs[QStringLiteral("captureText")], 0) << "two captures at once";
+        EXPECT_EQ(lines, QStringList{QStringLiteral("Ignoring the shortcut Ctrl+Shift+T of Capture "
+                                                    "Text in the settings file: Capture Image "
+                                                    "uses it")});
+    }
+    // The file still holds the loser's entry: it takes the combination over, and keeps the grab.
     shortcuts.setShortcut(QStringLiteral("captureImage"), std::nullopt);
     EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT}) << "captureText lost it";
     grabber.release(ctrlShiftT);
     EXPECT_EQ(runs[QStringLiteral("captureText")], 1);
-    EXPECT_EQ(runs[QStringLiteral("captureImage")], 0);
+    EXPECT_EQ(runs[QStringLiteral("captureImage")], 1);
+    setLineSink({});
+}
+
+// Rows of the three entries as the file holds them (nullptr: none) and what each name gets.
+TEST(StoredShortcuts, ABareKeyTheFunctionBitAndADuplicateAreRefusedWithAReason) {
+    const char* ctrlA = R"({"carbonKeyCode":0,"carbonModifiers":256})";
+    const char* ctrlShiftTJson = R"({"carbonKeyCode":17,"carbonModifiers":768})";
+    const std::optional<Shortcut> none;
+    const Shortcut ctrlAShortcut{0, carbon::command};
+    struct Row {
+        const char* what;
+        std::array<const char*, 3> file;
+        std::array<std::optional<Shortcut>, 3> expected;
+        std::array<const char*, 3> refusal; // a part of the line; nullptr: none
+    };
+    const Row rows[] = {
+        {"bare a",
+         {nullptr, R"({"carbonKeyCode":0,"carbonModifiers":0})", nullptr},
+         {none, none, none},
+         {nullptr,
+          "of Capture Image in the settings file: without Ctrl, Alt, Shift or Super it "
+          "would take A from every application",
+          nullptr}},
+        {"Function bit alone",
+         {R"({"carbonKeyCode":0,"carbonModifiers":131072})", nullptr, nullptr},
+         {none, none, none},
+         {"of Start Capture in the settings file: the Function modifier has no key here, so it "
+          "would take A from every application",
+          nullptr, nullptr}},
+        {"Function bit with Ctrl",
+         {nullptr, nullptr, R"({"carbonKeyCode":0,"carbonModifiers":131328})"},
+         {none, none, none},
+         {nullptr, nullptr, "Capture Text in the settings file: the Function modifier"}},
+        {"a bare F-key, as the recorder takes it",
+         {nullptr, R"({"carbonKeyCode":96,"carbonModifiers":0})", nullptr},
+         {none, Shortcut{96, 0}, none},
+         {nullptr, nullptr, nullptr}},
+        {"three names on one combination",
+         {ctrlA, ctrlA, ctrlA},
+         {ctrlAShortcut, none, none},
+         {nullptr, "Ctrl+A of Capture Image in the settings file: Start Capture uses it",
+          "Ctrl+A of Capture Text in the settings file: Start Capture uses it"}},
+        {"the later two on one",
+         {ctrlA, ctrlShiftTJson, ctrlShiftTJson},
+         {ctrlAShortcut, ctrlShiftTShortcut, none},
+         {nullptr, nullptr, "of Capture Text in the settings file: Capture Image uses it"}},
+        {"a refused name holds nothing",
+         {R"({"carbonKeyCode":0,"carbonModifiers":131328})", ctrlA, nullptr},
+         {none, ctrlAShortcut, none},
+         {"Function modifier", nullptr, nullptr}},
+        {"not a shortcut",
+         {"{\"carbonKeyCode\":0", nullptr, ""},
+         {none, none, none},
+         {"of Start Capture in the settings file: it is not a recorded shortcut", nullptr,
+          "of Capture Text in the settings file: it is not a recorded shortcut"}},
+    };
+    QStringList names;
+    for (const ShortcutName& n : shortcutNames)
+        names << QLatin1String(n.name);
+    for (const Row& row : rows) {
+        QList<QVariant> entries;
+        for (const char* e : row.file)
+            entries << (e ? QVariant(QString::fromUtf8(e)) : QVariant());
+        const std::vector<StoredShortcut> got = readStoredShortcuts(names, entries);
+        ASSERT_EQ(got.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const std::string name = shortcutNames[i].name;
+            EXPECT_EQ(got[i].shortcut, row.expected[i]) << row.what << ", " << name;
+            if (row.refusal[i])
+                EXPECT_TRUE(got[i].refusal.contains(QLatin1String(row.refusal[i])))
+                    << row.what << ": " << got[i].refusal.toStdString();
+            else
+                EXPECT_EQ(got[i].refusal, QString()) << row.what << ", " << name;
+        }
+    }
+    // Anything but a string is no shortcut either.
+    const auto got = readStoredShortcuts(names, {QVariant(42), QVariant(), QVariant()});
+    EXPECT_EQ(got[0].shortcut, std::nullopt);
+    EXPECT_TRUE(got[0].refusal.contains(QLatin1String("not a recorded shortcut")));
+}
+
+TEST_F(KeyGrabShortcutsTest, ARefusedEntryIsNeverGrabbedAndToldOnce) {
+    QStringList lines;
+    setLineSink([&](const QString& line) { lines << line; });
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
+                          QStringLiteral(R"({"carbonKeyCode":0,"carbonModifiers":131072})"));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                          QStringLiteral(R"({"carbonKeyCode":0,"carbonModifiers":0})"));
+    }
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    EXPECT_TRUE(grabber.grabs.empty()) << "the bare a is grabbed";
+    EXPECT_EQ(shortcuts.shortcut(QStringLiteral("captureImage")), std::nullopt);
+    EXPECT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+    store.reload();
+    EXPECT_EQ(lines.size(), 2) << "said again";
+    // Fixed in the file: grabbed, and nothing more to say.
+    shortcuts.setShortcut(QStringLiteral("captureImage"), ctrlShiftTShortcut);
+    EXPECT_EQ(grabber.grabs, std::vector<KeyCombination>{ctrlShiftT});
+    EXPECT_EQ(lines.size(), 2);
+    setLineSink({});
 }
 
 TEST_F(KeyGrabShortcutsTest, AnotherProcessWritingTheFileIsFollowed) {
@@ -283,6 +416,53 @@ TEST_F(KeyGrabShortcutsTest, AnotherProcessWritingTheFileIsFollowed) {
         other.remove(QStringLiteral("GlobalShortcuts_captureScreenshot"));
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return grabber.grabs.empty(); }, 5000));
+}
+
+TEST_F(KeyGrabShortcutsTest, AFileWrittenInPlaceMovesOnlyTheChangedGrab) {
+    const QString file = appSettings().fileName();
+    {
+        QSettings settings = appSettings();
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureScreenshot"),
+                          shortcutToJson(Shortcut{0, carbon::command}));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
+                          shortcutToJson(ctrlShiftTShortcut));
+        settings.setValue(QStringLiteral("GlobalShortcuts_captureText"),
+                          shortcutToJson(Shortcut{96, carbon::option}));
+    }
+    QFile original(file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    ShortcutStore store(names());
+    KeyGrabShortcuts shortcuts(store, grabber);
+    registerAll(shortcuts);
+    ASSERT_EQ(grabber.grabs.size(), 3u);
+    grabber.calls.clear();
+
+    // Another program rewrites the file where it is: emptied, half written, then the rest.
+    QByteArray after = before;
+    after.replace("17,", "18,"); // Capture Image: Ctrl+Shift+T to Ctrl+Shift+1
+    QFileSystemWatcher seen({file});
+    QSignalSpy changed(&seen, &QFileSystemWatcher::fileChanged);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(after.left(after.indexOf("GlobalShortcuts_captureImage")));
+    f.flush();
+    ASSERT_TRUE(changed.wait(5000));
+    QTest::qWait(200); // the store had as long to read the half file
+    EXPECT_TRUE(grabber.calls.empty()) << "the half-written file was read";
+    f.write(after.mid(after.indexOf("GlobalShortcuts_captureImage")));
+    f.close();
+    const KeyCombination ctrlShift1{2, ctrlModifier | shiftModifier};
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::find(grabber.grabs.begin(), grabber.grabs.end(), ctrlShift1) !=
+                   grabber.grabs.end();
+        },
+        5000));
+    const std::vector<std::pair<bool, KeyCombination>> moved = {{false, ctrlShiftT},
+                                                                {true, ctrlShift1}};
+    EXPECT_EQ(grabber.calls, moved);
 }
 
 } // namespace

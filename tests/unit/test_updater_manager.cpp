@@ -90,6 +90,7 @@ struct RecordingDialogs final : UpdateDialogs {
     void showUpdateAvailable(const QString&, const QString&, const QString&,
                              std::function<void(bool)>) override {}
     void showProgress(std::uint64_t, std::uint64_t, std::function<void()>) override {}
+    void showInstalling(int, int) override {}
     void showInstalled(const QString&, std::function<void(bool)>) override {}
     void showError(const QString& m) override { shown << m; }
     void showInformation(const QString& m) override { shown << m; }

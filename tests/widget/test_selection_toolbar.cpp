@@ -168,14 +168,57 @@ TEST_F(SelectionToolbarTest, AClickOutsideTheOpenPaletteOnlyClosesIt) {
     clickLayer({600, 350}); // the editor's view, far from the bar
     EXPECT_FALSE(view()->isPaletteOpen());
     EXPECT_TRUE(layer.presses.empty()) << "the press that closes it reaches nothing else";
+    // The bar's own space between two buttons counts as outside too.
     click(Item::color);
-    clickLayer(frameInLayer(Item::rectangle).center());
+    clickLayer(frameInLayer(Item::line).topRight() + QPoint(6, 14));
     EXPECT_FALSE(view()->isPaletteOpen());
     EXPECT_EQ(fired, 0);
+    EXPECT_TRUE(layer.presses.empty());
     // Closed, the layer gets its presses again.
     scheduler.advance(200);
     clickLayer({600, 350});
     EXPECT_EQ(layer.presses.size(), 1u);
+}
+
+TEST_F(SelectionToolbarTest, WithThePaletteOpenTheButtonsHoverAndAClickActsAndClosesIt) {
+    std::vector<std::string> fired;
+    bar->onRectangle = [&] { fired.push_back("rectangle"); };
+    bar->onText = [&] { fired.push_back("text"); };
+    bar->onCopy = [&] { fired.push_back("copy"); };
+    bar->onClose = [&] { fired.push_back("close"); };
+    struct Case {
+        Item item;
+        const char* fires;
+        const char* tooltip; // empty for none
+    };
+    for (const Case& c : {Case{Item::rectangle, "rectangle", "R"}, Case{Item::text, "text", "T"},
+                          Case{Item::copy, "copy", ""}, Case{Item::close, "close", ""}}) {
+        SCOPED_TRACE(info(c.item).name);
+        fired.clear();
+        moveTo({700, 350});
+        click(Item::color);
+        scheduler.advance(200);
+        ASSERT_TRUE(view()->isPaletteOpen());
+        // The pointer as the layer sees it: the button on top where it is, not the palette's
+        // catch-all.
+        const QPoint centre = frameInLayer(c.item).center();
+        EXPECT_EQ(layer.childAt(centre), button(c.item));
+        moveTo(centre);
+        scheduler.advance(200);
+        EXPECT_TRUE(button(c.item)->isHovered());
+        EXPECT_DOUBLE_EQ(button(c.item)->look(Qt::red).hover, 1);
+        EXPECT_EQ(view()->tooltip() ? view()->tooltip()->text.toStdString() : std::string(),
+                  c.tooltip);
+        clickLayer(centre);
+        EXPECT_EQ(fired, std::vector<std::string>{c.fires});
+        EXPECT_FALSE(view()->isPaletteOpen());
+        EXPECT_TRUE(layer.presses.empty());
+    }
+    // The colour button still only toggles it.
+    click(Item::color);
+    ASSERT_TRUE(view()->isPaletteOpen());
+    clickLayer(frameInLayer(Item::color).center());
+    EXPECT_FALSE(view()->isPaletteOpen());
 }
 
 TEST_F(SelectionToolbarTest, PressesOnTheOpenPaletteNeverReachTheViewBelow) {
@@ -331,21 +374,94 @@ TEST_F(SelectionToolbarTest, UpdatesKeepTheOpenPaletteAndTheTooltip) {
     EXPECT_EQ(view()->colorPalette()->selectedColor(), QColor(255, 59, 48));
 }
 
-TEST_F(SelectionToolbarTest, LabelColoursFollowTheColourScheme) {
+TEST_F(SelectionToolbarTest, TheSchemeFollowsTheBackdropBehindTheBarNotThePalette) {
+    // The desktop's palette says dark; only the pixels behind the bar count.
     QPalette dark = layer.palette();
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
     layer.setPalette(dark);
+    struct Case {
+        const char* what;
+        QColor behindBar;
+        bool isDark;
+        // Painted from a frozen screen of a depth-24 X server: RGB32 with the fourth byte 0.
+        bool undefinedFourthByte = false;
+    };
+    for (const Case& c :
+         {Case{"white", Qt::white, false}, Case{"light grey", QColor(200, 200, 200), false},
+          Case{"dimmed white", QColor(128, 128, 128), false},
+          Case{"dimmed dark desktop", QColor(15, 15, 18), true}, Case{"black", Qt::black, true},
+          Case{"dimmed dark screen of an X server", QColor(15, 15, 18), true, true},
+          Case{"dimmed light screen of an X server", QColor(120, 120, 121), false, true}}) {
+        SCOPED_TRACE(c.what);
+        // Only the band the bar sits on has the colour: the rest of the layer is the opposite.
+        const QColor elsewhere = c.isDark ? QColor(Qt::white) : QColor(Qt::black);
+        QImage frozen(layer.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&frozen);
+            p.fillRect(frozen.rect(), elsewhere);
+            p.fillRect(QRect(0, barOrigin.y(), 800, 40), c.behindBar);
+        }
+        for (int y = 0; c.undefinedFourthByte && y < frozen.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(frozen.scanLine(y));
+            for (int x = 0; x < frozen.width(); ++x)
+                line[x] &= 0x00ffffffu;
+        }
+        layer.paintBackdrop = [&frozen](QPainter& p, const QRect& r) {
+            p.setClipRect(r);
+            p.drawImage(r, frozen, r); // one to one, as the editor copies its frozen screen
+        };
+        createToolbar();
+        EXPECT_EQ(view()->scheme().isDark, c.isDark);
+        EXPECT_EQ(view()->scheme().primary.lightness() > 128, c.isDark)
+            << "white ink on dark glass";
+        EXPECT_LT(view()->scheme().secondary.alphaF(), view()->scheme().primary.alphaF())
+            << "resting labels fainter than hovered ones";
+    }
+    // What is behind changes (the veil fades in over a light screen): the scheme follows.
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::white); };
     createToolbar();
+    ASSERT_FALSE(view()->scheme().isDark);
+    layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(10, 10, 10)); };
+    bar->refreshBackdrop();
     EXPECT_TRUE(view()->scheme().isDark);
-    EXPECT_GT(view()->scheme().primary.lightness(), 200);
-    QPalette light = layer.palette();
-    light.setColor(QPalette::Window, QColor(240, 240, 240));
-    light.setColor(QPalette::WindowText, QColor(10, 10, 10));
-    layer.setPalette(light);
-    EXPECT_FALSE(view()->scheme().isDark) << "follows a change of the palette";
-    EXPECT_LT(view()->scheme().primary.lightness(), 60);
-    EXPECT_LT(view()->scheme().secondary.alphaF(), view()->scheme().primary.alphaF());
+}
+
+TEST_F(SelectionToolbarTest, TheTooltipFlipsAboveTheBarWhereTheLayerEndsBelowIt) {
+    // The tooltip reaches 34 below the bar's top edge plus its height, 26 above it flipped.
+    struct Case {
+        const char* what;
+        int layerHeight;
+        int barTop;
+        bool above;
+    };
+    for (const Case& c :
+         {Case{"room below", 400, 100, false}, Case{"just room below", 400, 320, false},
+          Case{"at the bottom edge", 400, 352, true},
+          Case{"no room either way: below", 70, 10, false}}) {
+        SCOPED_TRACE(c.what);
+        layer.resize(800, c.layerHeight);
+        createToolbar();
+        bar->move(100, c.barTop);
+        hover(Item::arrow);
+        scheduler.advance(200);
+        const QRectF tip = view()->underlay()->tooltipRect();
+        ASSERT_FALSE(tip.isEmpty());
+        const QRectF frame(button(Item::arrow)->geometry().translated(bar->pos()));
+        EXPECT_DOUBLE_EQ(tip.center().x(), frame.center().x());
+        EXPECT_DOUBLE_EQ(tip.center().y(), c.above ? frame.top() - 22 : frame.bottom() + 22);
+        if (c.above) {
+            EXPECT_LT(tip.bottom(), bar->geometry().top());
+            EXPECT_GE(tip.top(), 0);
+        }
+        if (c.layerHeight == 400) {
+            EXPECT_LE(tip.bottom(), c.layerHeight) << "cut off at the layer's edge";
+        }
+        // The underlay that paints it holds it whole.
+        EXPECT_TRUE(QRectF(view()->underlay()->geometry()).contains(tip));
+        moveTo({700, 5});
+        scheduler.advance(200);
+    }
 }
 
 } // namespace

@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QLinearGradient>
+
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
 
 using namespace karvo;
 using namespace karvo::toolbar;
@@ -39,6 +45,15 @@ QRect lightened(const QImage& a, const QImage& b, const QRect& area, int thresho
     return box;
 }
 
+// WCAG relative luminance, worked out here rather than taken from the code under test.
+double luminance(QRgb c) {
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
 class ToolbarPaintTest : public ::testing::Test, protected karvo::test::ToolbarFixture {};
 
 TEST_F(ToolbarPaintTest, TheActiveCapsuleIs44By32BehindTheActiveButtonHoveredOrNot) {
@@ -54,8 +69,9 @@ TEST_F(ToolbarPaintTest, TheActiveCapsuleIs44By32BehindTheActiveButtonHoveredOrN
     bar->setActiveTool(ToolbarTool::line);
     settle();
     const QImage active = shot();
-    // The capsule's layers are white: it lightens; its shadow only darkens.
-    QRect capsule = lightened(inactive, active, around, 6);
+    // The capsule's layers are white: it lightens by 10 and more; its shadow only darkens,
+    // and the antialiased fringe of its outline lightens the dark glass by 7 at most.
+    QRect capsule = lightened(inactive, active, around, 8);
     EXPECT_NEAR(capsule.width(), 44, 1.5);
     EXPECT_NEAR(capsule.height(), 32, 1.5);
     EXPECT_NEAR(QRectF(capsule).center().x(), QRectF(frame).center().x(), 1);
@@ -141,22 +157,123 @@ TEST_F(ToolbarPaintTest, TheSelectedSwatchAloneHasTheWhiteRing) {
     }
 }
 
-TEST_F(ToolbarPaintTest, TheTooltipHangsUnderTheButtonOutsideTheBar) {
+TEST_F(ToolbarPaintTest, TheTooltipHangsUnderTheButtonOutsideTheBarOrAboveItAtTheBottomEdge) {
     layer.paintBackdrop = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(30, 30, 30)); };
-    createToolbar();
-    moveTo({700, 350});
-    settle();
-    const QImage none = shot();
-    hover(Item::arrow);
-    settle();
-    const QImage shown = shot();
-    const QRect frame = frameInLayer(Item::arrow);
-    const QRect below(frame.left() - 20, bar->geometry().bottom() + 1, frame.width() + 40, 40);
-    const QRect tip = changed(none, shown, below, 20);
-    ASSERT_FALSE(tip.isEmpty()) << "nothing shows under the bar";
-    EXPECT_NEAR(QRectF(tip).center().x(), QRectF(frame).center().x(), 1);
-    EXPECT_NEAR(QRectF(tip).center().y(), frame.top() + 28 + 22, 1.5);
-    EXPECT_GT(tip.width(), 24) << "12 of padding on each side of the letter";
+    struct Case {
+        const char* what;
+        int barTop; // the layer is 400 high
+        bool above;
+    };
+    for (const Case& c : {Case{"room below", 100, false}, Case{"at the bottom edge", 352, true}}) {
+        SCOPED_TRACE(c.what);
+        createToolbar();
+        bar->move(barOrigin.x(), c.barTop);
+        moveTo({700, 5});
+        settle();
+        const QImage none = shot();
+        hover(Item::arrow);
+        settle();
+        const QImage shown = shot();
+        const QRect frame = button(Item::arrow)->geometry().translated(bar->pos());
+        const QRect barRect = bar->geometry();
+        const QRect outside =
+            c.above ? QRect(frame.left() - 20, barRect.top() - 40, frame.width() + 40, 40)
+                    : QRect(frame.left() - 20, barRect.bottom() + 1, frame.width() + 40, 40);
+        const QRect tip = changed(none, shown, outside & layer.rect(), 20);
+        ASSERT_FALSE(tip.isEmpty()) << "nothing shows outside the bar";
+        EXPECT_NEAR(QRectF(tip).center().x(), QRectF(frame).center().x(), 1);
+        EXPECT_NEAR(QRectF(tip).center().y(), c.above ? frame.top() - 22 : frame.top() + 28 + 22,
+                    1.5);
+        EXPECT_GT(tip.width(), 24) << "12 of padding on each side of the letter";
+        EXPECT_GT(tip.height(), 16) << "whole, not cut at the layer's edge";
+        moveTo({700, 5});
+        settle();
+    }
+}
+
+// The contrast of the resting labels against the glass, measured in the painted bar: the mean
+// luminance of each label's solid pixels against that of the glass around them in its box.
+TEST_F(ToolbarPaintTest, RestingLabelsStandOutFromTheGlassOverLightAndDarkBackdrops) {
+    using Paint = std::function<void(QPainter&, const QRect&)>;
+    const Paint darkDesktop = [](QPainter& p, const QRect& r) {
+        p.fillRect(r, QColor(30, 31, 36));
+        p.fillRect(QRect(60, 80, 500, 120), QColor(52, 54, 62)); // a window
+        for (int i = 0; i < 6; ++i)                              // its light text
+            p.fillRect(QRect(80, 92 + 14 * i, 420 - 40 * (i % 3), 5), QColor(210, 212, 220));
+    };
+    const Paint brightPhoto = [](QPainter& p, const QRect& r) {
+        QLinearGradient sky(0, 0, 0, 400);
+        sky.setColorAt(0, QColor(120, 190, 250));
+        sky.setColorAt(1, QColor(245, 250, 255));
+        p.fillRect(r, sky);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 214, 60));
+        p.drawEllipse(QPointF(190, 110), 45, 45); // the sun, behind the tools
+        p.setBrush(QColor(90, 170, 70));
+        p.drawEllipse(QRectF(300, 105, 400, 200)); // a green hill under copy and close
+        p.setBrush(QColor(200, 60, 50));
+        p.drawRect(QRectF(120, 112, 30, 20)); // a red roof
+    };
+    struct Case {
+        const char* what;
+        Paint screen;
+        bool veiled;                // under the editor's veil: black at half opacity
+        std::optional<bool> isDark; // none: either, so long as the labels stand out
+    };
+    const Paint white = [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::white); };
+    const Paint grey = [](QPainter& p, const QRect& r) { p.fillRect(r, QColor(128, 128, 128)); };
+    const Paint black = [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::black); };
+    const std::vector<Case> cases{
+        {"white", white, false, false},
+        {"mid grey", grey, false, false},
+        {"black", black, false, true},
+        {"dimmed dark desktop", darkDesktop, true, true},
+        {"bright photo", brightPhoto, false, false},
+        {"dimmed bright photo", brightPhoto, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer.paintBackdrop = [&c](QPainter& p, const QRect& r) {
+            c.screen(p, r);
+            if (c.veiled)
+                p.fillRect(r, QColor(0, 0, 0, 128));
+        };
+        createToolbar();
+        moveTo({700, 380});
+        settle();
+        const bool isDark = view()->scheme().isDark;
+        if (c.isDark) {
+            EXPECT_EQ(isDark, *c.isDark);
+        }
+        const QImage image = shot();
+        const double dpr = layer.devicePixelRatioF();
+        for (Item item :
+             {Item::rectangle, Item::line, Item::arrow, Item::text, Item::copy, Item::close}) {
+            const ItemInfo& i = info(item);
+            const double box = i.iconSize + 2;
+            const QImage mask = iconMask(QLatin1String(i.symbol), box, dpr);
+            const QPointF corner = QRectF(frameInLayer(item)).center() - QPointF(box / 2, box / 2);
+            const QPoint origin = (corner * dpr).toPoint();
+            double ink = 0, glass = 0;
+            int inkCount = 0, glassCount = 0;
+            for (int y = 0; y < mask.height(); ++y)
+                for (int x = 0; x < mask.width(); ++x) {
+                    const int alpha = qAlpha(mask.pixel(x, y));
+                    const double l = luminance(image.pixel(origin + QPoint(x, y)));
+                    if (alpha >= 250)
+                        ink += l, ++inkCount;
+                    else if (alpha == 0)
+                        glass += l, ++glassCount;
+                }
+            ASSERT_GT(inkCount, 0);
+            ASSERT_GT(glassCount, 0);
+            ink /= inkCount;
+            glass /= glassCount;
+            const double ratio = (std::max(ink, glass) + 0.05) / (std::min(ink, glass) + 0.05);
+            EXPECT_GE(ratio, 4.5) << i.name << ": label " << ink << " on glass " << glass;
+            EXPECT_EQ(ink > glass, isDark) << i.name << ": light labels on dark glass";
+        }
+    }
 }
 
 TEST_F(ToolbarPaintTest, TheGlassIsTheBlurredBackdropInsideTheCapsuleOnly) {

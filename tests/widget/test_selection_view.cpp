@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,15 @@ TEST_F(SelectionViewTest, DragUpAndLeftGivesTheRectangleFromThePointer) {
     EXPECT_EQ(completed[0], QRectF(200, 250, 100, 50));
 }
 
+TEST_F(SelectionViewTest, AFirstDragOntoAnotherMonitorStopsAtTheViewsEdge) {
+    press({100, 100});
+    dragTo({-300, 700}); // up and left, off the view
+    EXPECT_EQ(view->interaction().rect(), QRectF(0, 100, 100, 500));
+    release({-300, 700});
+    ASSERT_EQ(completed.size(), 1u);
+    EXPECT_EQ(completed[0], QRectF(0, 100, 100, 500));
+}
+
 TEST_F(SelectionViewTest, SmallAttemptsAreDiscardedAndTheNextPressStartsAgain) {
     press({100, 100});
     release({100, 100});
@@ -212,11 +222,12 @@ TEST_F(SelectionViewTest, ResizeRemovesToolbarAndWordsThenCompletesAgain) {
     EXPECT_EQ(view->textRegionOverlay(), nullptr); // the words come again with recognition
 }
 
-TEST_F(SelectionViewTest, ResizeMayLeaveTheViewAndCarryASidePastTheOther) {
+TEST_F(SelectionViewTest, ResizeStopsAtTheViewsEdgeAndCarriesASidePastTheOther) {
     finalizeStandardSelection();
     press({95, 95}); // bottomLeft corner square
+    // Off the view, as onto another monitor: the side stops at the edge.
     dragTo({-40, 20});
-    EXPECT_EQ(view->interaction().rect(), QRectF(-35, 25, 335, 175));
+    EXPECT_EQ(view->interaction().rect(), QRectF(0, 25, 300, 175));
     // Dragged past the right side: shown mirrored while dragging, stored plainly at the end.
     dragTo({395, 95});
     EXPECT_EQ(view->interaction().rect(), QRectF(400, 100, -100, 100));
@@ -261,8 +272,27 @@ TEST_F(SelectionViewTest, KeyTable) {
         {"Escape", Qt::Key_Escape, {}, true, QStringLiteral("cancel"), false},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, true, QStringLiteral("copyImage"), false},
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, true, QStringLiteral("saveImage"), false},
-        {"Ctrl+Alt+S", Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, true,
-         QStringLiteral("saveImage"), false},
+        // The editor's keys take exactly their modifiers; the others are not its to take.
+        {"Ctrl+Alt+S does nothing", Qt::Key_S, Qt::ControlModifier | Qt::AltModifier, true, none,
+         true},
+        {"Ctrl+Alt+C does nothing", Qt::Key_C, Qt::ControlModifier | Qt::AltModifier, true, none,
+         true},
+        {"Ctrl+Meta+C does nothing", Qt::Key_C, Qt::ControlModifier | Qt::MetaModifier, true, none,
+         true},
+        {"Shift+Space does nothing", Qt::Key_Space, Qt::ShiftModifier, true, none, true},
+        {"Ctrl+Return does nothing", Qt::Key_Return, Qt::ControlModifier, true, none, true},
+        {"Alt+Return does nothing", Qt::Key_Return, Qt::AltModifier, true, none, true},
+        {"Ctrl+Delete does nothing", Qt::Key_Delete, Qt::ControlModifier, true, none, true},
+        {"Delete on the keypad", Qt::Key_Delete, Qt::KeypadModifier, true, none, false},
+        {"Ctrl+Alt+Z does nothing", Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier, true, none,
+         true},
+        {"Ctrl+Shift+A is no tool", Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, true, none,
+         true},
+        {"Ctrl+R is no tool", Qt::Key_R, Qt::ControlModifier, true, none, true},
+        {"Alt+R is no tool", Qt::Key_R, Qt::AltModifier, true, none, true},
+        {"Meta+L is no tool", Qt::Key_L, Qt::MetaModifier, true, none, true},
+        {"Shift+R, the capital, is a tool", Qt::Key_R, Qt::ShiftModifier, true, none, false},
+
         {"Ctrl+Shift+S does nothing", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, true,
          none, true},
         {"Ctrl+Shift+C does nothing", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, true,
@@ -302,6 +332,126 @@ TEST_F(SelectionViewTest, KeyTable) {
     }
 }
 
+namespace {
+
+// A press as the X server delivers it: with the physical key's code (evdev + 8).
+bool nativeKey(QWidget* to, int key, Qt::KeyboardModifiers mods, quint32 evdev) {
+    QKeyEvent event(QEvent::KeyPress, key, mods, evdev + 8, 0, 0);
+    QApplication::sendEvent(to, &event);
+    return event.isAccepted();
+}
+
+constexpr quint32 evdevA = 30, evdevC = 46, evdevZ = 44;
+
+} // namespace
+
+// The global shortcuts of the three capture names: their presses during a capture do nothing,
+// neither in the editor nor in its text box; the same keys with other modifiers and other keys
+// with the same modifiers are the editor's as ever.
+TEST_F(SelectionViewTest, RecordedShortcutsDoNothingDuringTheCapture) {
+    const auto recorded = [](const std::vector<ReservedKey>& keys) {
+        return [keys] { return keys; };
+    };
+    struct Case {
+        const char* what;
+        std::vector<ReservedKey> shortcuts;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 evdev;
+        QString fired;
+        AnnotationTool tool;
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const ReservedKey captureImage{int(evdevA), ctrlShift}, captureText{int(evdevC), ctrlAlt};
+    const QString none;
+    const Case cases[] = {
+        {"Capture Image on Ctrl+Shift+A picks no arrow",
+         {captureImage},
+         Qt::Key_A,
+         ctrlShift,
+         evdevA,
+         none,
+         AnnotationTool::none},
+        {"Capture Text on Ctrl+Alt+C does not copy",
+         {captureImage, captureText},
+         Qt::Key_C,
+         ctrlAlt,
+         evdevC,
+         none,
+         AnnotationTool::none},
+        {"Ctrl+C copies beside a shortcut on Ctrl+Alt+C",
+         {captureText},
+         Qt::Key_C,
+         ctrl,
+         evdevC,
+         QStringLiteral("copyImage"),
+         AnnotationTool::none},
+        {"a shortcut on Ctrl+C takes the copy",
+         {{int(evdevC), ctrl}},
+         Qt::Key_C,
+         ctrl,
+         evdevC,
+         none,
+         AnnotationTool::none},
+        // The shortcut is a physical key: on another layout the same key gives another letter.
+        {"the key of A giving Q",
+         {captureImage},
+         Qt::Key_Q,
+         ctrlShift,
+         evdevA,
+         none,
+         AnnotationTool::none},
+        {"Shift+A is the arrow beside Ctrl+Shift+A",
+         {captureImage},
+         Qt::Key_A,
+         Qt::ShiftModifier,
+         evdevA,
+         none,
+         AnnotationTool::arrow},
+        {"none recorded",
+         {},
+         Qt::Key_C,
+         ctrl,
+         evdevC,
+         QStringLiteral("copyImage"),
+         AnnotationTool::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.reset();
+        log.clear();
+        parent.keys.clear();
+        createView();
+        view->reservedKeys = recorded(c.shortcuts);
+        finalizeStandardSelection();
+        EXPECT_TRUE(nativeKey(view.get(), c.key, c.modifiers, c.evdev));
+        EXPECT_EQ(log, c.fired.isEmpty() ? QStringList() : QStringList{c.fired});
+        EXPECT_EQ(view->currentTool(), c.tool);
+        EXPECT_TRUE(parent.keys.isEmpty()) << "a shortcut's press went on to the window";
+    }
+
+    // In the text box: a shortcut on Ctrl+Shift+Z redoes no typing there.
+    view.reset();
+    log.clear();
+    createView();
+    view->reservedKeys = recorded({{int(evdevZ), ctrlShift}});
+    finalizeStandardSelection();
+    key(Qt::Key_T);
+    press({150, 180});
+    release({150, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    nativeKey(box, Qt::Key_Z, ctrl, evdevZ);
+    ASSERT_EQ(box->toPlainText(), QString()) << "Ctrl+Z is the box's undo";
+    EXPECT_TRUE(nativeKey(box, Qt::Key_Z, ctrlShift, evdevZ));
+    EXPECT_EQ(box->toPlainText(), QString());
+    EXPECT_EQ(view->textInputView(), box);
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
+}
+
 TEST_F(SelectionViewTest, CopyAndSaveCarryTheSelectionRectangle) {
     finalizeStandardSelection();
     key(Qt::Key_C, Qt::ControlModifier);
@@ -316,6 +466,15 @@ TEST_F(SelectionViewTest, SelectedWordsWinTheCopyButNotTheSave) {
     view->showTextRegions(words);
     key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}); // nothing picked yet
+
+    // Only the primary button picks: a right or middle click on the word leaves the copy
+    // with the image.
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        log.clear();
+        QTest::mouseClick(view->textRegionOverlay(), button, {}, QPoint(50, 40));
+        key(Qt::Key_Return);
+        EXPECT_EQ(log, QStringList{QStringLiteral("copyImage")}) << button;
+    }
 
     // A click on the word picks it.
     QTest::mouseClick(view->textRegionOverlay(), Qt::LeftButton, {}, QPoint(50, 40));
@@ -407,6 +566,32 @@ TEST_F(SelectionViewTest, TextOverlayCoversTheSelectionBelowTheToolbar) {
     for (QObject* child : view->children())
         overlays += qobject_cast<TextRegionOverlayView*>(child) != nullptr;
     EXPECT_EQ(overlays, 1);
+}
+
+TEST_F(SelectionViewTest, ATextBoxOpenedBeforeTheWordsCameKeepsItsClicksAndTyping) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    finalizeStandardSelection();
+    key(Qt::Key_T);
+    press({120, 180});
+    release({120, 180});
+    QPlainTextEdit* box = view->textInputView();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(box, QStringLiteral("ab"));
+    // The whole selection is one word, under the box's lower part.
+    view->showTextRegions({{QStringLiteral("late"), QRectF(0, 0, 1, 1)}});
+    ASSERT_NE(view->textRegionOverlay(), nullptr);
+
+    // Through the window, as the pointer does: the widget on top at the point takes it.
+    const QPoint inBoxOverWords(200, kHeight - 120);
+    ASSERT_TRUE(view->textRegionOverlay()->geometry().contains(inBoxOverWords));
+    ASSERT_TRUE(box->geometry().contains(inBoxOverWords));
+    QTest::mouseClick(parent.windowHandle(), Qt::LeftButton, {}, inBoxOverWords);
+    EXPECT_EQ(view->textInputView(), box) << "the box stays open";
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the click went elsewhere";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cv"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("abcv"));
+    EXPECT_EQ(view->currentTool(), AnnotationTool::text) << "typing reached the editor's keys";
+    EXPECT_TRUE(log.isEmpty()) << log.join(u',').toStdString();
 }
 
 TEST_F(SelectionViewTest, WordsThatArriveAfterAToolWasPickedLeaveItsPressesToIt) {

@@ -6,6 +6,7 @@
 #include "support/SelectionTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -199,6 +201,36 @@ TEST_F(SelectionPaintTest, SizeLabelGoesInsideWhenTheToolbarTakesThePlaceBelow) 
     // 4 points in from the selection's top-left corner; y up, so the box's top is bottom().
     EXPECT_DOUBLE_EQ(label->box.left(), 104);
     EXPECT_DOUBLE_EQ(label->box.bottom(), 296);
+}
+
+TEST_F(SelectionPaintTest, SizeLabelInsideANarrowSelectionAtTheTopRightStaysWhole) {
+    makeView(CaptureMode::normal, 1.0);
+    // 39 x 40 in the top right corner: no room above, the toolbar below, the label goes
+    // inside and is wider than the selection.
+    finalizeSelection({361, 260, 39, 40});
+    const auto label = view->selectionPainter().sizeLabel();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, QStringLiteral("39 \u00D7 40"));
+    ASSERT_GT(label->box.width(), 39);
+    EXPECT_DOUBLE_EQ(label->box.right(), kWidth);
+    EXPECT_DOUBLE_EQ(label->box.bottom(), 296);
+    EXPECT_LE(label->textRect.right(), kWidth);
+
+    const QImage out = render();
+    // A person looks at it: the whole "39 × 40" in its box.
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR "/pictures");
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral(".")));
+    const QRect corner(QPoint(kWidth * 2 - 200, 0), QSize(200, 100));
+    EXPECT_TRUE(out.copy(corner).save(dir + QStringLiteral("/size-label-top-right.png")));
+    // The text's last glyph, the 0 of 40, ends inside the view: bright pixels in the label's
+    // right half.
+    const QRect rightHalf(pixel({label->box.center().x(), label->textRect.bottom()}),
+                          pixel({label->textRect.right(), label->textRect.top()}));
+    int bright = 0;
+    for (int y = rightHalf.top(); y < rightHalf.bottom(); ++y)
+        for (int x = rightHalf.left(); x < std::min(rightHalf.right(), kWidth * 2); ++x)
+            bright += qGray(out.pixel(x, y)) > 220;
+    EXPECT_GT(bright, 10);
 }
 
 } // namespace

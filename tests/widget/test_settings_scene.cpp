@@ -163,7 +163,7 @@ TEST(SettingsSceneLifetimeTest, ClosingDestroysTheWindowAndReopeningMakesItWhere
     ASSERT_TRUE(QTest::qWaitForWindowActive(first));
     QTest::keyClick(first, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(scene.window(), nullptr);
-    QTRY_VERIFY(first.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
     EXPECT_EQ(gone, 0) << "handed back only once the window is gone";
     clock.advance(0);
     EXPECT_EQ(gone, 1);
@@ -181,7 +181,7 @@ TEST(SettingsSceneLifetimeTest, ClosingDestroysTheWindowAndReopeningMakesItWhere
     EXPECT_EQ(idle, 0);
     QPointer<SettingsWindow> second = scene.window();
     second->close();
-    QTRY_VERIFY(second.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 5000));
     clock.advance(0);
     EXPECT_EQ(gone, 2);
     clock.advance(SettingsScene::idleDelayMs - 1);

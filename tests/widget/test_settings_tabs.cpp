@@ -129,7 +129,7 @@ TEST_F(GeneralTabTest, HidingTheTrayIconShowsTheAlertOnce) {
     ASSERT_EQ(alert->buttons().size(), 1);
     EXPECT_EQ(alert->buttonRole(alert->buttons().first()), QMessageBox::RejectRole);
     QTest::mouseClick(alert->buttons().first(), Qt::LeftButton);
-    QTRY_VERIFY(!tab->hiddenAlert());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->hiddenAlert(); }, 5000));
 
     // Back on: the icon comes back, no alert.
     QTest::mouseClick(tab->menuBarSwitch(), Qt::LeftButton);
@@ -163,13 +163,73 @@ TEST(FolderTitleTest, LastComponentMiddleElided) {
     EXPECT_TRUE(title.contains(QChar(0x2026)));
 }
 
+// A folder name may hold line breaks: the title keeps to one line, each break a mark.
+TEST(FolderTitleTest, LineBreaksAreMarksOnOneLine) {
+    const QFontMetrics m(QApplication::font());
+    const QString mark(QChar(0x21B5));
+    const std::vector<std::pair<QString, QString>> rows = {
+        {QStringLiteral("/p/Screen\nshots"),
+         QStringLiteral("Screen") + mark + QStringLiteral("shots")},
+        {QStringLiteral("/p/a\r\nb"), QStringLiteral("a") + mark + mark + QStringLiteral("b")},
+        {QStringLiteral("/p/a") + QChar(QChar::LineSeparator) + QStringLiteral("b"),
+         QStringLiteral("a") + mark + QStringLiteral("b")},
+        {QStringLiteral("/p/a") + QChar(QChar::ParagraphSeparator) + QStringLiteral("b"),
+         QStringLiteral("a") + mark + QStringLiteral("b")},
+        {QStringLiteral("/p/a\tb\x01"
+                        "c"),
+         QStringLiteral("a b c")},
+        {QStringLiteral("/p/\n"), mark},
+    };
+    for (const auto& [path, title] : rows) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(GeneralTab::folderTitle(path, m, 150), title);
+    }
+}
+
+// The button shows a long name with line breaks on one line, as high as any other title.
+TEST_F(GeneralTabTest, AFolderNameWithLineBreaksKeepsTheButtonOneLineHigh) {
+    auto tab = makeTab();
+    const int oneLine = tab->saveFolderButton()->sizeHint().height();
+    const QString folder = QStringLiteral("/home/u/Screenshots\nfrom the long week\nof work");
+    ASSERT_TRUE(prefs.setSaveFolderPath(folder));
+    chooser.answer = folder;
+    QTest::mouseClick(tab->saveFolderButton(), Qt::LeftButton);
+    const QPushButton* button = tab->saveFolderButton();
+    EXPECT_FALSE(button->text().contains(QLatin1Char('\n')));
+    EXPECT_TRUE(button->text().contains(QChar(0x2026))) << button->text().toStdString();
+    EXPECT_EQ(button->sizeHint().height(), oneLine);
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), 150);
+    EXPECT_EQ(button->toolTip(), folder);
+}
+
+// An entry the desktop switched off shows off; switching on makes it run again.
+TEST_F(GeneralTabTest, AnEntryTheDesktopSwitchedOffShowsOffAndSwitchingOnEnablesIt) {
+    for (const QByteArray key : {"X-GNOME-Autostart-enabled=false\n", "Hidden=true\n"}) {
+        SCOPED_TRACE(key.toStdString());
+        QDir().mkpath(QFileInfo(autostart.entryPath()).absolutePath());
+        QFile entry(autostart.entryPath());
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        entry.write(autostart.entryText() + key);
+        entry.close();
+        auto tab = makeTab();
+        EXPECT_FALSE(tab->launchAtLoginSwitch()->isChecked());
+        QTest::mouseClick(tab->launchAtLoginSwitch(), Qt::LeftButton);
+        EXPECT_TRUE(tab->launchAtLoginSwitch()->isChecked());
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        EXPECT_EQ(entry.readAll(), autostart.entryText());
+        entry.close();
+        EXPECT_TRUE(makeTab()->launchAtLoginSwitch()->isChecked());
+    }
+    EXPECT_TRUE(lines.isEmpty());
+}
+
 TEST_F(GeneralTabTest, LaunchAtLoginWritesTheAutostartEntryAndRemovesIt) {
     auto tab = makeTab();
     QTest::mouseClick(tab->launchAtLoginSwitch(), Qt::LeftButton);
     EXPECT_TRUE(tab->launchAtLoginSwitch()->isChecked());
     QFile entry(autostart.entryPath());
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().contains("\nExec=karvo --autostart\n"));
+    EXPECT_EQ(entry.readAll(), autostart.entryText());
     EXPECT_TRUE(autostart.isEnabled());
     // The next tab reads it back.
     EXPECT_TRUE(makeTab()->launchAtLoginSwitch()->isChecked());
@@ -190,33 +250,6 @@ TEST_F(GeneralTabTest, AutostartFailureLogsOnceAndFlipsTheSwitchBack) {
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Failed to enable launch at login: ")))
         << lines[0].toStdString();
-}
-
-TEST(XdgAutostartTest, StatusReadsPresentOursAndNotHidden) {
-    QTemporaryDir dir;
-    XdgAutostart autostart(dir.path());
-    struct Row {
-        const char* name;
-        QByteArray text;
-        bool enabled;
-    };
-    const std::vector<Row> rows = {
-        {"ours", XdgAutostart::entryText(), true},
-        {"ours by path", "[Desktop Entry]\nExec=/home/u/.local/bin/karvo --autostart\n", true},
-        {"hidden", XdgAutostart::entryText() + "Hidden=true\n", false},
-        {"someone else's", "[Desktop Entry]\nExec=other --autostart\n", false},
-        {"exec in another group", "[Other]\nExec=karvo\n", false},
-    };
-    EXPECT_FALSE(autostart.isEnabled());
-    QDir().mkpath(dir.filePath(QStringLiteral("autostart")));
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QFile f(autostart.entryPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(row.text);
-        f.close();
-        EXPECT_EQ(autostart.isEnabled(), row.enabled);
-    }
 }
 
 TEST(AboutTabTest, VersionLineWithAndWithoutABuildNumber) {
@@ -360,6 +393,30 @@ TEST_F(RecorderTest, RefusesACombinationAnotherApplicationHolds) {
     EXPECT_TRUE(start->isRecording());
     EXPECT_EQ(start->text(), ShortcutRecorder::takenText());
     EXPECT_EQ(shortcuts.shortcut(name), before);
+}
+
+TEST_F(RecorderTest, RefusesACombinationAnotherOfKarvosNamesHolds) {
+    struct Row {
+        const char* holder;
+        const char* shown;
+    };
+    const Row rows[] = {{"captureImage", "Used by Capture Image"},
+                        {"captureText", "Used by Capture Text"}};
+    for (const Row& row : rows) {
+        const QString holder = QLatin1String(row.holder);
+        shortcuts.recorded = {{holder, ctrlShift1}};
+        press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+        EXPECT_TRUE(start->isRecording()) << row.holder;
+        EXPECT_EQ(start->text(), QLatin1String(row.shown));
+        EXPECT_EQ(start->text(), ShortcutRecorder::usedByText(QString::fromUtf8(row.shown).mid(8)));
+        EXPECT_EQ(shortcuts.shortcut(name), std::nullopt) << row.holder;
+        EXPECT_EQ(shortcuts.shortcut(holder), ctrlShift1) << row.holder;
+    }
+    // Its own combination again is no conflict.
+    shortcuts.recorded = {{name, ctrlShift1}};
+    press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
+    EXPECT_FALSE(start->isRecording());
+    EXPECT_EQ(shortcuts.shortcut(name), ctrlShift1);
 }
 
 TEST(ShortcutsTabTest, ThreeRowsInOrderWithTheFooter) {

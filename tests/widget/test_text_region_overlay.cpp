@@ -147,6 +147,46 @@ TEST_F(TextRegionOverlayTest, APressBesideTheWordsClearsAndGoesOnButNotItsDragOr
     EXPECT_EQ(reported, (QStringList{QString(), QString()}));
 }
 
+TEST_F(TextRegionOverlayTest, OnlyThePrimaryButtonPicksWords) {
+    const auto click = [this](Qt::MouseButton button, const char* word) {
+        const QPointF at = centreOf(word);
+        QMouseEvent down(QEvent::MouseButtonPress, at, overlay->mapToGlobal(at), button, button,
+                         Qt::NoModifier);
+        QApplication::sendEvent(overlay, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, overlay->mapToGlobal(at), button,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(overlay, &up);
+    };
+    struct Row {
+        const char* name;
+        Qt::MouseButton button;
+    };
+    for (const Row& row : {Row{"right", Qt::RightButton}, Row{"middle", Qt::MiddleButton},
+                           Row{"back", Qt::BackButton}}) {
+        SCOPED_TRACE(row.name);
+        // One word picked already: another button neither picks nor clears.
+        press(centreOf("one"));
+        release(centreOf("one"));
+        reported.clear();
+        editor.events.clear();
+        click(row.button, "five");
+        EXPECT_EQ(selected(), QStringList{QStringLiteral("one")});
+        EXPECT_TRUE(reported.isEmpty());
+        EXPECT_EQ(editor.events, (QStringList{QStringLiteral("press"), QStringLiteral("release")}))
+            << "the editor gets the click";
+    }
+
+    // A left drag goes on past another button's click in the middle of it.
+    reported.clear();
+    press(centreOf("one"));
+    click(Qt::RightButton, "two");
+    EXPECT_TRUE(overlay->isDragging());
+    drag(centreOf("three"));
+    release(centreOf("three"));
+    EXPECT_EQ(selected().join(u' '), QStringLiteral("one two three"));
+    EXPECT_EQ(reported.size(), 1);
+}
+
 TEST_F(TextRegionOverlayTest, PassThroughHandsEverythingOnAndDropsTheHoverNotTheSelection) {
     press(centreOf("three"));
     release(centreOf("three"));

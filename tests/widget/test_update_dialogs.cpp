@@ -60,13 +60,34 @@ TEST(UpdateDialogsTest, ProgressMovesOneBarAndCancelAnswersOnce) {
     EXPECT_EQ(cancels, 1);
 }
 
+TEST(UpdateDialogsTest, InstallingShowsABusyBarThenTheFilesAndNoCancel) {
+    QtUpdateDialogs dialogs;
+    dialogs.showInstalling(0, 0);
+    QDialog* shown = dialogs.current();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+    auto* bar = shown->findChild<QProgressBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->maximum(), 0); // busy while the archive unpacks
+    dialogs.showInstalling(3, 12);
+    EXPECT_EQ(dialogs.current(), shown);
+    EXPECT_EQ(bar->maximum(), 12);
+    EXPECT_EQ(bar->value(), 3);
+    EXPECT_EQ(button(shown, QStringLiteral("Cancel")), nullptr);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.current(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    dialogs.showInstalled(QStringLiteral("0.2.0"), [](bool) {});
+    EXPECT_NE(dialogs.current(), shown);
+}
+
 TEST(UpdateDialogsTest, EachDialogReplacesTheOneBefore) {
     QtUpdateDialogs dialogs;
     bool cancelled = false;
     dialogs.showChecking([&cancelled] { cancelled = true; });
     QPointer<QDialog> checking = dialogs.current();
     dialogs.showError(QStringLiteral("The update feed is larger than 1 MB: refused."));
-    QTRY_VERIFY(!checking);
+    ASSERT_TRUE(QTest::qWaitFor([&checking] { return checking.isNull(); }, 5000));
     EXPECT_FALSE(cancelled); // replacing is not the user's cancel
     auto* box = qobject_cast<QMessageBox*>(dialogs.current());
     ASSERT_TRUE(box);

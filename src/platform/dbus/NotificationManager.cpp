@@ -28,22 +28,41 @@ void printFailure(const QString& why) {
 NotificationManager::NotificationManager(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
     openFolder = [](const QUrl& folder) { QDesktopServices::openUrl(folder); };
-    // Naming the service makes the bus deliver only the server's own signals.
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(actionInvoked(uint, QString)));
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(notificationClosed(uint, uint)));
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
-                 SLOT(activationToken(uint, QString)));
     // A restarted server counts its ids from the start again: ours would name its
     // notifications, and another program's could reveal one of our files.
-    auto* watcher =
+    watcher_ =
         new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] {
-        ++serverGeneration_;
-        fileURLs_.clear();
-        activationTokens_.clear();
-    });
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            &NotificationManager::forgetServer);
+    listen(true);
+}
+
+void NotificationManager::listen(bool on) {
+    // Naming the service makes the bus deliver only the server's own signals.
+    const auto hook = [this, on](const QString& signal, const char* slot) {
+        if (on)
+            bus_.connect(kService, kPath, kInterface, signal, this, slot);
+        else
+            bus_.disconnect(kService, kPath, kInterface, signal, this, slot);
+    };
+    hook(QStringLiteral("ActionInvoked"), SLOT(actionInvoked(uint, QString)));
+    hook(QStringLiteral("NotificationClosed"), SLOT(notificationClosed(uint, uint)));
+    hook(QStringLiteral("ActivationToken"), SLOT(activationToken(uint, QString)));
+}
+
+void NotificationManager::forgetServer() {
+    ++serverGeneration_;
+    fileURLs_.clear();
+    activationTokens_.clear();
+}
+
+void NotificationManager::setBus(QDBusConnection bus) {
+    listen(false);
+    bus_ = std::move(bus);
+    watcher_->setConnection(bus_);
+    listen(true);
+    // Another bus, another server: the ids of the old one name nothing any more.
+    forgetServer();
 }
 
 NotificationManager::~NotificationManager() = default;

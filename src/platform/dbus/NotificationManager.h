@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QDBusServiceWatcher;
+
 namespace karvo {
 
 // "Screenshot Saved" notifications through the desktop's notification server, with a "Show"
@@ -23,6 +25,8 @@ public:
     ~NotificationManager() override;
 
     void notifySaved(const QString& fileName, const QUrl& fileUrl) override;
+    // The session bus came back on a new connection.
+    void setBus(QDBusConnection bus);
 
     // Opens the file's folder when no file manager takes ShowItems. QDesktopServices unless
     // set otherwise.
@@ -42,8 +46,11 @@ private slots:
 
 private:
     void reveal(const QUrl& file, const QString& startupId);
+    void listen(bool on);
+    void forgetServer();
 
     QDBusConnection bus_;
+    QDBusServiceWatcher* watcher_ = nullptr;
     QHash<uint, QString> fileURLs_;
     QHash<uint, QString> activationTokens_;
     // Counts the server's changes of owner.

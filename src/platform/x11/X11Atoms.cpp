@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,26 @@ bool hasEwmhWindowManager() {
     std::free(attrs);
     return atomListProperty(rootWindow(), atom("_NET_SUPPORTED"))
         .contains(atom("_NET_ACTIVE_WINDOW"));
+}
+
+void markAsAccessoryWindow(xcb_window_t window) {
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    QList<xcb_atom_t> states = atomListProperty(window, state);
+    for (const char* name :
+         {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY"}) {
+        const xcb_atom_t a = atom(name);
+        if (!states.contains(a))
+            states.append(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(states.size()), states.constData());
+    const std::uint32_t allDesktops = 0xFFFFFFFFu;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_DESKTOP"),
+                        XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
+    xcb_flush(c);
 }
 
 } // namespace karvo::x11

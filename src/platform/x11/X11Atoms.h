@@ -16,5 +16,8 @@ QList<xcb_atom_t> atomListProperty(xcb_window_t window, xcb_atom_t property);
 std::optional<xcb_window_t> windowProperty(xcb_window_t window, xcb_atom_t property);
 // A window manager that follows the EWMH (its check window is alive).
 bool hasEwmhWindowManager();
+// Asks, before `window` is mapped, that no taskbar or pager list it and that it show on every
+// desktop. The states Qt sets at the map are added to these, not written over them.
+void markAsAccessoryWindow(xcb_window_t window);
 
 } // namespace karvo::x11

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace karvo {
 namespace {
@@ -109,13 +110,46 @@ private:
     std::atomic<bool>& usable_;
 };
 
+// An X screen: its monitors are cut out of its own root window, in its own pixels.
+struct XScreen {
+    xcb_window_t root = 0;
+    X11PixelLayout layout;
+};
+
+// The root visual's depth, bits per pixel and masks decide how its bytes are read.
+X11PixelLayout layoutOf(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+    X11PixelLayout l;
+    l.depth = screen->root_depth;
+    l.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth == screen->root_depth) {
+            l.bitsPerPixel = f.data->bits_per_pixel;
+            l.scanlinePad = f.data->scanline_pad;
+        }
+    }
+    l.redMask = l.greenMask = l.blueMask = 0;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            if (v.data->visual_id != screen->root_visual)
+                continue;
+            // Other classes index a colour map: no masks, and the toolkit's grab.
+            if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                l.redMask = v.data->red_mask;
+                l.greenMask = v.data->green_mask;
+                l.blueMask = v.data->blue_mask;
+            }
+        }
+    }
+    return l;
+}
+
 } // namespace
 
 struct X11DisplayCapturer::Connection {
     // Declared first, so that it goes last: the pool still talks to the server on its way.
     std::unique_ptr<xcb_connection_t, Disconnect> conn;
-    xcb_window_t root = 0;
-    X11PixelLayout layout;
+    std::vector<XScreen> screens; // by X screen number
+    int ownScreen = 0;            // the display's (":0.1" is 1)
     bool hasShm = false;
     std::atomic<bool> shmUsable{true};
     std::shared_ptr<Notifier> notifier;
@@ -138,35 +172,9 @@ struct X11DisplayCapturer::Connection {
         }
         auto result = std::make_unique<Connection>(c, std::move(notifier));
         const xcb_setup_t* setup = xcb_get_setup(c);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
-        for (int i = 0; i < screenNumber && it.rem; ++i)
-            xcb_screen_next(&it);
-        const xcb_screen_t* screen = it.data;
-        result->root = screen->root;
-
-        // The root visual's depth, bits per pixel and masks decide how its bytes are read.
-        X11PixelLayout& l = result->layout;
-        l.depth = screen->root_depth;
-        l.lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
-            if (f.data->depth == screen->root_depth) {
-                l.bitsPerPixel = f.data->bits_per_pixel;
-                l.scanlinePad = f.data->scanline_pad;
-            }
-        }
-        l.redMask = l.greenMask = l.blueMask = 0;
-        for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
-            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-                if (v.data->visual_id != screen->root_visual)
-                    continue;
-                // Other classes index a colour map: no masks, and the toolkit's grab.
-                if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
-                    l.redMask = v.data->red_mask;
-                    l.greenMask = v.data->green_mask;
-                    l.blueMask = v.data->blue_mask;
-                }
-            }
-        }
+        for (auto it = xcb_setup_roots_iterator(setup); it.rem; xcb_screen_next(&it))
+            result->screens.push_back(XScreen{it.data->root, layoutOf(setup, it.data)});
+        result->ownScreen = screenNumber;
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
         result->hasShm = shm && shm->present;
         return result;
@@ -199,29 +207,33 @@ void freeReply(void* reply) {
 std::optional<ShareableContent> readMonitors(Connection& connection, QString* error) {
     xcb_connection_t* c = connection.conn.get();
     ShareableContent content;
-    auto cookie = xcb_randr_get_monitors(c, connection.root, 1);
-    xcb_generic_error_t* err = nullptr;
-    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(c, cookie, &err);
-    if (reply) {
-        auto it = xcb_randr_get_monitors_monitors_iterator(reply);
-        for (; it.rem; xcb_randr_monitor_info_next(&it)) {
-            const xcb_randr_monitor_info_t* m = it.data;
-            DisplayTarget t;
-            auto nameCookie = xcb_get_atom_name(c, m->name);
-            if (auto* name = xcb_get_atom_name_reply(c, nameCookie, nullptr)) {
-                t.name = QString::fromLatin1(xcb_get_atom_name_name(name),
-                                             xcb_get_atom_name_name_length(name));
-                std::free(name);
+    for (int screen = 0; screen < static_cast<int>(connection.screens.size()); ++screen) {
+        auto cookie = xcb_randr_get_monitors(c, connection.screens[screen].root, 1);
+        xcb_generic_error_t* err = nullptr;
+        xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(c, cookie, &err);
+        if (reply) {
+            auto it = xcb_randr_get_monitors_monitors_iterator(reply);
+            for (; it.rem; xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* m = it.data;
+                DisplayTarget t;
+                auto nameCookie = xcb_get_atom_name(c, m->name);
+                if (auto* name = xcb_get_atom_name_reply(c, nameCookie, nullptr)) {
+                    t.name = QString::fromLatin1(xcb_get_atom_name_name(name),
+                                                 xcb_get_atom_name_name_length(name));
+                    std::free(name);
+                }
+                t.nativeRect = QRect(m->x, m->y, m->width, m->height);
+                t.xScreen = screen;
+                content.displays.append(t);
             }
-            t.nativeRect = QRect(m->x, m->y, m->width, m->height);
-            content.displays.append(t);
+            std::free(reply);
         }
-        std::free(reply);
+        std::free(err);
     }
-    std::free(err);
     if (content.displays.isEmpty()) {
         // No RandR 1.5 monitors: the root window is the one display Qt reports as well.
-        auto geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, connection.root), nullptr);
+        const XScreen& own = connection.screens[connection.ownScreen];
+        auto geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, own.root), nullptr);
         if (!geo) {
             if (error)
                 *error = QStringLiteral("cannot read the root window geometry");
@@ -229,7 +241,8 @@ std::optional<ShareableContent> readMonitors(Connection& connection, QString* er
         }
         QScreen* primary = QGuiApplication::primaryScreen();
         content.displays.append(DisplayTarget{primary ? primary->name() : QString(),
-                                              QRect(0, 0, geo->width, geo->height)});
+                                              QRect(0, 0, geo->width, geo->height),
+                                              connection.ownScreen});
         std::free(geo);
     }
     return content;
@@ -247,9 +260,10 @@ ShareableContent toolkitContent() {
     return content;
 }
 
-FrameResult readFrame(const std::shared_ptr<Connection>& connection, const QRect& rect) {
+FrameResult readFrame(const std::shared_ptr<Connection>& connection, const QRect& rect,
+                      const XScreen& screen) {
     xcb_connection_t* c = connection->conn.get();
-    const X11PixelLayout& layout = connection->layout;
+    const X11PixelLayout& layout = screen.layout;
     const auto x = static_cast<int16_t>(rect.x());
     const auto y = static_cast<int16_t>(rect.y());
     const auto w = static_cast<uint16_t>(rect.width());
@@ -261,7 +275,7 @@ FrameResult readFrame(const std::shared_ptr<Connection>& connection, const QRect
             xcb_generic_error_t* err = nullptr;
             auto* reply =
                 xcb_shm_get_image_reply(c,
-                                        xcb_shm_get_image(c, connection->root, x, y, w, h, ~0u,
+                                        xcb_shm_get_image(c, screen.root, x, y, w, h, ~0u,
                                                           XCB_IMAGE_FORMAT_Z_PIXMAP, seg->xid, 0),
                                         &err);
             if (reply) {
@@ -291,7 +305,7 @@ FrameResult readFrame(const std::shared_ptr<Connection>& connection, const QRect
     // socket.
     xcb_generic_error_t* err = nullptr;
     auto* reply = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, connection->root, x, y, w, h, ~0u), &err);
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen.root, x, y, w, h, ~0u), &err);
     if (!reply) {
         const int code = err ? err->error_code : 0;
         std::free(err);
@@ -370,7 +384,9 @@ FrameResult X11DisplayCapturer::captureFrame(const DisplayTarget& display, QSize
         const std::shared_ptr<Connection> c = connection(&error, &reconnected);
         if (!c)
             return {QImage(), error};
-        FrameResult frame = readFrame(c, rect);
+        if (display.xScreen < 0 || display.xScreen >= static_cast<int>(c->screens.size()))
+            return {QImage(), QStringLiteral("no X screen %1").arg(display.xScreen)};
+        FrameResult frame = readFrame(c, rect, c->screens[display.xScreen]);
         if (!frame.image.isNull() || !c->broken() || reconnected)
             return frame;
     }

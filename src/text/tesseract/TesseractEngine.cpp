@@ -48,6 +48,10 @@ TesseractEngine::TesseractEngine(const QString& languages, const QString& dataFo
 TesseractEngine::~TesseractEngine() {
     if (api_)
         api_->End();
+    api_.reset();
+    // The library keeps the dictionaries of ended engines in a cache of its own (some 5 MB
+    // for English), and the library itself stays loaded: only those no engine uses now go.
+    tesseract::TessBaseAPI::ClearPersistentCache();
 }
 
 EngineResult TesseractEngine::recognize(const QImage& image) {

@@ -2,7 +2,9 @@
 // it as the updater does.
 //   karvo-feed keygen <secret key file> <public key file>
 //   karvo-feed notes <metainfo> <version>   (that release's notes from the AppStream metadata)
-//   karvo-feed write <archive> <url> <version> <build> <release notes file>   (feed on stdout)
+//   karvo-feed write [--days <n>] <archive> <url> <version> <build> <release notes file>
+//                                          (feed on stdout; it expires n days from now, 30
+//                                          unless told)
 //   karvo-feed sign <feed> <signature>     secret key: $KARVO_FEED_SECRET_KEY (base64) or the
 //                                          file named by $KARVO_FEED_SECRET_KEY_FILE
 //   karvo-feed public                       the secret key's public half, base64 (same key
@@ -10,6 +12,7 @@
 //   karvo-feed verify <feed> <signature> <public key file> [<archive>]
 #include "update/Feed.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -22,6 +25,10 @@
 using namespace karvo::update;
 
 namespace {
+
+// How long a published feed is believed: a release is expected at least this often, or the
+// feed is signed again.
+constexpr int defaultDays = 30;
 
 int fail(const QString& message) {
     std::fprintf(stderr, "karvo-feed: %s\n", qPrintable(message));
@@ -102,7 +109,7 @@ int notes(const QString& metainfoPath, const QString& version) {
 }
 
 int write(const QString& archivePath, const QString& url, const QString& version,
-          const QString& build, const QString& notesPath) {
+          const QString& build, const QString& notesPath, int days) {
     QString error;
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadOnly))
@@ -118,6 +125,7 @@ int write(const QString& archivePath, const QString& url, const QString& version
     feed.url = QUrl(url);
     feed.size = digest->size;
     feed.sha256 = digest->sha256;
+    feed.expires = QDateTime::currentDateTimeUtc().addDays(days);
     const QByteArray json = serializeFeed(feed);
     // What we publish must read back as the updater reads it.
     if (!parseFeed(json, &error))
@@ -200,6 +208,8 @@ int verify(const QString& feedPath, const QString& signaturePath, const QString&
     const std::optional<Feed> parsed = readSignedFeed(*feed, *signature, *key, &error);
     if (!parsed)
         return fail(error);
+    if (feedExpired(*parsed, QDateTime::currentDateTimeUtc()))
+        return fail(QStringLiteral("the feed expired on ") + parsed->expires.toString(Qt::ISODate));
     if (!archivePath.isEmpty()) {
         QFile archive(archivePath);
         if (!archive.open(QIODevice::ReadOnly))
@@ -223,7 +233,14 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("notes") && argc == 4)
         return notes(arg(2), arg(3));
     if (command == QLatin1String("write") && argc == 7)
-        return write(arg(2), arg(3), arg(4), arg(5), arg(6));
+        return write(arg(2), arg(3), arg(4), arg(5), arg(6), defaultDays);
+    if (command == QLatin1String("write") && argc == 9 && arg(2) == QLatin1String("--days")) {
+        bool ok = false;
+        const int days = arg(3).toInt(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--days takes a whole number of days: ") + arg(3));
+        return write(arg(4), arg(5), arg(6), arg(7), arg(8), days);
+    }
     if (command == QLatin1String("public") && argc == 2)
         return publicKey();
     if (command == QLatin1String("sign") && argc == 4)
@@ -232,7 +249,8 @@ int main(int argc, char** argv) {
         return verify(arg(2), arg(3), arg(4), arg(5));
     std::fprintf(stderr, "usage: karvo-feed keygen <secret key file> <public key file>\n"
                          "       karvo-feed notes <metainfo> <version>\n"
-                         "       karvo-feed write <archive> <url> <version> <build> <notes file>\n"
+                         "       karvo-feed write [--days <n>] <archive> <url> <version> <build> "
+                         "<notes file>\n"
                          "       karvo-feed public\n"
                          "       karvo-feed sign <feed> <signature>\n"
                          "       karvo-feed verify <feed> <signature> <public key file> "

@@ -30,6 +30,8 @@ std::string DesktopConfig::label() const {
         s += std::to_string(width) + "x" + std::to_string(height);
     if (server == Server::xvfb && depth != 24)
         s += "Depth" + std::to_string(depth);
+    if (server == Server::xvfb && xScreens != 1)
+        s += std::to_string(xScreens) + "XScreens";
     if (windowManager)
         s += "Openbox";
     return s;
@@ -116,6 +118,9 @@ bool Desktop::startServer(std::string* error) {
                 "-noreset",
                 "-displayfd",
                 "3"};
+        const std::string size = argv[3];
+        for (int screen = 1; screen < config_.xScreens; ++screen)
+            argv.insert(argv.end(), {"-screen", std::to_string(screen), size});
     } else {
         // One screen 3840 pixels wide; the two monitors are cut out of it with xrandr.
         argv = {
@@ -172,6 +177,13 @@ bool Desktop::startServer(std::string* error) {
 bool Desktop::startBus(std::string* error) {
     bus_ = startSessionBus(dir_, environment(), error);
     return bus_ != nullptr;
+}
+
+bool Desktop::restartBus(std::string* error) {
+    bus_.reset();
+    // The new bus is up once its socket is there: not the old one's.
+    unlink((dir_ + "/bus").c_str());
+    return startBus(error);
 }
 
 bool Desktop::startWindowManager(std::string* error) {

@@ -21,7 +21,8 @@ struct DesktopConfig {
     bool windowManager = false; // openbox
     int width = 1920;           // Xvfb only
     int height = 1080;
-    int depth = 24; // Xvfb only: 16, 24 or 30
+    int depth = 24;   // Xvfb only: 16, 24 or 30
+    int xScreens = 1; // Xvfb only: X screens of the display (":N.0", ":N.1"), each of that size
 
     std::string label() const; // for test names: "Xvfb", "XorgTwoMonitorsOpenbox", ...
 };
@@ -61,6 +62,9 @@ public:
 
     // Ends the X server (the window manager and the session bus stay), as at a logout.
     void stopServer() { server_.reset(); }
+    // Ends the session bus and starts a new one at the same address, as when its daemon is
+    // restarted.
+    bool restartBus(std::string* error);
 
     void keepFiles() { keep_ = true; }
     // The tails of the server and window-manager logs, for failure messages.

@@ -282,6 +282,17 @@ std::string XClient::stringProperty(xcb_window_t window, const char* property) {
                        static_cast<size_t>(xcb_get_property_value_length(r.p)));
 }
 
+std::vector<std::uint32_t> XClient::valuesProperty(xcb_window_t window, const char* property) {
+    Freed r(xcb_get_property_reply(
+        conn_,
+        xcb_get_property(conn_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    if (!r || r->format != 32)
+        return {};
+    const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.p));
+    return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(r.p) / 4);
+}
+
 ImageDiff compareRgb(const QImage& expected, const QImage& actual) {
     ImageDiff d;
     d.sameSize = !expected.isNull() && expected.size() == actual.size();

@@ -80,6 +80,8 @@ public:
     std::vector<ClientResources> clients();
 
     std::string stringProperty(xcb_window_t window, const char* property);
+    // A property of 32-bit values (atoms, cardinals), as xprop reads it; empty when absent.
+    std::vector<std::uint32_t> valuesProperty(xcb_window_t window, const char* property);
     xcb_atom_t atom(const char* name);
 
 private:
