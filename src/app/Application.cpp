@@ -38,6 +38,7 @@
 #include "platform/x11/X11KeyGrabber.h"
 #include "platform/x11/X11KeyboardGrab.h"
 #include "platform/x11/X11WindowActivation.h"
+#include "platform/x11/X11WindowsOffScreen.h"
 #include "preferences/Preferences.h"
 #include "settings/FolderChooser.h"
 #include "settings/LoginItem.h"
@@ -172,6 +173,10 @@ struct Application::Services {
     ScreenshotService capture{waylandCapturer ? *waylandCapturer : capturer};
     PermissionManager permission;
     X11WindowActivation activation;
+    std::unique_ptr<WindowsOffScreen> windows =
+        session == SessionType::wayland
+            ? std::unique_ptr<WindowsOffScreen>(std::make_unique<SyncWindowsOffScreen>())
+            : std::make_unique<X11WindowsOffScreen>();
     X11KeyboardGrab keyboard;
     X11CompositorProbe compositor;
     QtClipboard clipboard;
@@ -224,6 +229,7 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.permission = &s.permission;
     env.activation = &s.activation;
     env.cursor = &systemCursor();
+    env.windows = s.windows.get();
     env.scheduler = &systemScheduler();
     env.makeOverlay = overlayFactory(s.keyboard, *s.shortcuts);
     env.firstOverlayShown = [] { trace("first-overlay-shown"); };
@@ -236,6 +242,10 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
     env.showPreview = [this](const QImage& image, const QByteArray& png, int seconds) {
         if (statusBar_)
             statusBar_->showPreview(image, png, seconds);
+    };
+    env.hidePreview = [this] {
+        if (statusBar_)
+            statusBar_->hidePreviewWindow();
     };
     permissionWindow_ = std::make_unique<PermissionWindowController>([] { openPrivacySettings(); });
     env.showPermissionWindow = [this] { permissionWindow_->showPermissionWindow(); };

@@ -86,6 +86,25 @@ void CaptureOutcomes::captureEnded() {
     selectedRect_.reset();
     selectedScreen_.reset();
     detectedTextRegions_.clear();
+    // Its words would change nothing now, and it would keep the cores from the next capture.
+    recognitionStop_.request_stop();
+    auto held = std::move(heldFeedback_);
+    heldFeedback_.clear();
+    for (const auto& show : held)
+        show();
+}
+
+void CaptureOutcomes::afterCapture(std::function<void()> show) {
+    if (session_.isCapturing())
+        heldFeedback_.push_back(std::move(show));
+    else
+        show();
+}
+
+void CaptureOutcomes::hideFeedback() {
+    if (env_.toast)
+        env_.toast->dismiss();
+    fire(env_.hidePreview);
 }
 
 void CaptureOutcomes::selectionFinished(const QRectF& rect, const DisplayScreen& screen) {
@@ -135,15 +154,20 @@ void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool is
             clipboardOrder_.finish(ticket, [this, copy, isCrop, screen] {
                 if (isCrop && copy.image.isNull()) {
                     printLine(QStringLiteral("Failed to crop image"));
-                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    afterCapture([this, screen] {
+                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    });
                     return;
                 }
                 if (env_.clipboard && !offerPngOnClipboard(copy.png, *env_.clipboard)) {
                     // An empty clipboard is not a copy: say so, and offer no preview of it.
-                    showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    afterCapture([this, screen] {
+                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
+                    });
                     return;
                 }
-                showPreview(copy.image, copy.png);
+                afterCapture(
+                    [this, image = copy.image, png = copy.png] { showPreview(image, png); });
             });
         });
 }
@@ -223,7 +247,10 @@ void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& scr
             textRecognized({}, rect, screen, generation);
             return;
         }
-        continueOnMainThread(env_.ocr->recognizeText(image), this,
+        // A newer selection's words replace this one's: the older recognition is of no use.
+        recognitionStop_.request_stop();
+        recognitionStop_ = std::stop_source();
+        continueOnMainThread(env_.ocr->recognizeText(image, recognitionStop_.get_token()), this,
                              [this, rect, screen, generation](const TextRegions& words) {
                                  textRecognized(words, rect, screen, generation);
                              });
@@ -272,7 +299,9 @@ void CaptureOutcomes::copyText(const TextRegions& words) {
             screen = selectedScreen_;
             session_.endCapture();
         }
-        showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
+        afterCapture([this, screen] {
+            showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
+        });
     });
 }
 
@@ -303,25 +332,32 @@ void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool is
                 QtConcurrent::run(std::move(work)), this,
                 [this, ticket, isCrop, screen, requestedName](const SavedImage& saved) {
                     saveOrder_.finish(ticket, [this, saved, isCrop, screen, requestedName] {
+                        const auto toast = [this, screen](const QString& message,
+                                                          const QString& icon) {
+                            afterCapture([this, screen, message, icon] {
+                                showToast(message, icon, screen);
+                            });
+                        };
                         if (isCrop && saved.image.isNull()) {
                             printLine(QStringLiteral("Failed to crop image"));
-                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
                             return;
                         }
                         if (!saved.isEncoded) {
-                            showToast(QStringLiteral("Failed to create image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to create image"), kCrossIcon);
                             return;
                         }
                         if (saved.save.result != WriteResult::written) {
                             printLine(QStringLiteral("Failed to save image: ") % saved.save.error);
-                            showToast(QStringLiteral("Failed to save image"), kCrossIcon, screen);
+                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
                             return;
                         }
                         const SaveTarget& written = saved.save.target;
                         if (written.fileName != requestedName)
-                            showToast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon,
-                                      screen);
-                        showPreview(saved.image, saved.png);
+                            toast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon);
+                        afterCapture([this, image = saved.image, png = saved.png] {
+                            showPreview(image, png);
+                        });
                         if (env_.notifications)
                             env_.notifications->notifySaved(written.fileName, written.url());
                     });

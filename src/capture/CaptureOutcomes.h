@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 namespace karvo {
 
@@ -35,6 +37,7 @@ struct OutcomeEnvironment {
     OCRService* ocr = nullptr;
     // The tray's thumbnail and the preview's drag: the image and its PNG as copied or saved.
     std::function<void(const QImage& image, const QByteArray& png, int seconds)> showPreview;
+    std::function<void()> hidePreview;                      // its floating window, at once
     std::function<std::optional<QString>()> saveFolderPath; // the stored preference, if any
     std::function<QDateTime()> now;                         // unset: the wall clock
 };
@@ -46,6 +49,8 @@ public:
     virtual CaptureMode captureMode() const = 0;
     // Tags every asynchronous result with the capture that asked for it.
     virtual std::uint64_t generation() const = 0;
+    // From the request until the overlays are gone, a failed start ending it too.
+    virtual bool isCapturing() const = 0;
     virtual bool isCurrent(std::uint64_t generation) const = 0;
     virtual const CapturedDisplay* capturedDisplayFor(const DisplayScreen& screen) const = 0;
     virtual Overlay* overlayFor(const DisplayScreen& screen) const = 0;
@@ -82,8 +87,12 @@ public:
     const std::optional<QRectF>& selectedRect() const { return selectedRect_; }
     const std::optional<DisplayScreen>& selectedScreen() const { return selectedScreen_; }
     const TextRegions& detectedTextRegions() const { return detectedTextRegions_; }
-    // The session calls this as the capture ends; copies and saves on their way go on.
+    // The session calls this as the capture ends (or fails to start); copies and saves on
+    // their way go on, a recognition on its way is asked to stop, and the feedback of earlier
+    // captures held meanwhile shows now.
     void captureEnded();
+    // Takes the toast and the preview window off the screen before a capture freezes it.
+    void hideFeedback();
 
 private:
     std::optional<DisplayScreen> annotatedFeedbackScreen() const;
@@ -102,12 +111,18 @@ private:
                    const std::optional<DisplayScreen>& screen);
     void playCopySound();
     void showPreview(const QImage& image, const QByteArray& png);
+    // Feedback of a capture that has ended: now, or once the capture open now ends, so that
+    // no window of ours appears over its overlays or in its frozen picture.
+    void afterCapture(std::function<void()> show);
 
     OutcomeEnvironment env_;
     CaptureSession& session_;
     std::optional<QRectF> selectedRect_;
     std::optional<DisplayScreen> selectedScreen_;
     TextRegions detectedTextRegions_;
+    // Stops the recognition of the latest selection when nobody will read it.
+    std::stop_source recognitionStop_;
+    std::vector<std::function<void()>> heldFeedback_;
     // Clipboard writes land in request order, so the last copy asked for is the one that
     // stays; saves report in request order.
     RequestOrder clipboardOrder_;

@@ -47,15 +47,36 @@ void OverlayController::beginCapture(CaptureMode mode) {
         return;
     }
 
+    freezeWhenClear(generation, *start, screens);
+}
+
+void OverlayController::freezeWhenClear(std::uint64_t generation, const DisplayScreen& start,
+                                        const QList<DisplayScreen>& screens) {
+    // Nothing of ours may be in the picture: the overlays of a capture that just ended, the
+    // toast, the preview. Asked to hide is not enough: the freeze waits until the window
+    // system has them off the screen. The recognition of an earlier capture was asked to
+    // stop as it ended.
+    outcomes_->hideFeedback();
+    if (!env_.windows) {
+        freeze(generation, start, screens);
+        return;
+    }
+    env_.windows->whenGone(this, [this, generation, start, screens] {
+        if (isCurrent(generation))
+            freeze(generation, start, screens);
+    });
+}
+
+void OverlayController::freeze(std::uint64_t generation, const DisplayScreen& start,
+                               const QList<DisplayScreen>& screens) {
     continueOnMainThread(
         env_.capture->fetchShareableContent(), this,
-        [this, generation, start = *start, screens](std::optional<ShareableContent> content) {
+        [this, generation, start, screens](std::optional<ShareableContent> content) {
             if (!isCurrent(generation))
                 return;
             if (!content || content->displays.isEmpty()) {
-                printLine(QStringLiteral(
+                startFailed(QStringLiteral(
                     "Failed to get shareable content - check screen recording permission"));
-                isCapturing_ = false;
                 return;
             }
             continueOnMainThread(
@@ -65,13 +86,18 @@ void OverlayController::beginCapture(CaptureMode mode) {
                     if (!isCurrent(generation))
                         return;
                     if (!display) {
-                        printLine(QStringLiteral("Failed to capture cursor's screen"));
-                        isCapturing_ = false;
+                        startFailed(QStringLiteral("Failed to capture cursor's screen"));
                         return;
                     }
                     openFirstOverlay(generation, std::move(*display), content, start, screens);
                 });
         });
+}
+
+void OverlayController::startFailed(const QString& line) {
+    printLine(line);
+    isCapturing_ = false;
+    outcomes_->captureEnded();
 }
 
 void OverlayController::openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
@@ -166,20 +192,23 @@ void OverlayController::endCapture() {
         env_.cursor->pop();
         cursorPushed_ = false;
     }
-    // Let go of the keyboard before handing the focus back.
+    // Off the screen at once, before the focus goes back and before anything the outcome
+    // does next (crop, encode, toast, sound): none of it may keep the overlays there. They
+    // let go of the keyboard as they hide, and the unmaps go to the server now rather than
+    // when the event loop next turns.
     auto windows =
         std::make_shared<std::vector<std::unique_ptr<Overlay>>>(std::move(overlayWindows_));
     overlayWindows_.clear();
     for (auto& w : *windows)
-        w->deactivate();
+        w->dismiss();
+    if (env_.windows)
+        env_.windows->flush();
     if (previousApp_) {
         env_.activation->activate(*previousApp_);
         previousApp_.reset();
     }
-    env_.scheduler->singleShot(20, this, [windows] {
-        for (auto& w : *windows)
-            w->dismiss();
-    });
+    // Destroyed on the next turn: this may run inside one of their own event handlers.
+    env_.scheduler->singleShot(0, this, [windows] {});
     capturedDisplays_.clear();
     isCapturing_ = false;
     outcomes_->captureEnded();

@@ -13,6 +13,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/WindowActivation.h"
+#include "platform/WindowsOffScreen.h"
 #include "text/OCRService.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ struct CaptureEnvironment : OutcomeEnvironment {
     ScreenRecordingPermission* permission = nullptr;
     WindowActivation* activation = nullptr;
     CursorControl* cursor = nullptr;
+    // Absent: windows count as gone once asked to hide.
+    WindowsOffScreen* windows = nullptr;
     OverlayFactory makeOverlay;
     std::function<void()> showPermissionWindow;
     std::function<void()> firstOverlayShown; // a measurement hook, unset in the program
@@ -52,12 +55,19 @@ public:
     // State, read by tests.
     const std::vector<std::unique_ptr<Overlay>>& overlayWindows() const { return overlayWindows_; }
     const std::vector<CapturedDisplay>& capturedDisplays() const { return capturedDisplays_; }
-    bool isCapturing() const { return isCapturing_; }
+    bool isCapturing() const override { return isCapturing_; }
     CaptureMode captureMode() const override { return captureMode_; }
     std::optional<std::uint32_t> previousApp() const { return previousApp_; }
     CaptureOutcomes& outcomes() const { return *outcomes_; }
 
 private:
+    // Freezes the displays once nothing of ours is left on the screen.
+    void freezeWhenClear(std::uint64_t generation, const DisplayScreen& start,
+                         const QList<DisplayScreen>& screens);
+    void freeze(std::uint64_t generation, const DisplayScreen& start,
+                const QList<DisplayScreen>& screens);
+    // Back to idle with this line: nothing was frozen.
+    void startFailed(const QString& line);
     void openFirstOverlay(std::uint64_t generation, CapturedDisplay display,
                           const std::optional<ShareableContent>& content,
                           const DisplayScreen& start, const QList<DisplayScreen>& screens);

@@ -112,8 +112,8 @@ void OverlayWindow::retryKeyboardGrab() {
 }
 
 void OverlayWindow::deactivate() {
-    // Only an ending capture lets go of the keyboard, and the window leaves 20 ms later:
-    // what is on screen stays, and a repaint of a 4K view meanwhile would only delay that.
+    // Only an ending capture lets go of the keyboard, and the window leaves with it: a
+    // repaint of a 4K view meanwhile would only delay that.
     setUpdatesEnabled(false);
     grabRetry_.stop();
     keyboard_.release();

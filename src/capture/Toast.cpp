@@ -228,13 +228,15 @@ Toast::~Toast() {
     delete currentToast_.data();
 }
 
+void Toast::dismiss() {
+    // The panel's pending steps go with it.
+    delete currentToast_.data();
+    currentToast_ = nullptr;
+}
+
 void Toast::show(const QString& message, const QString& icon,
                  const std::optional<DisplayScreen>& screen) {
-    if (currentToast_) {
-        // The replaced panel's pending steps go with it.
-        delete currentToast_.data();
-        currentToast_ = nullptr;
-    }
+    dismiss(); // a new one replaces it at once
     auto* panel = new ToastPanel({message, icon, false}, scheduler_, compositor_.hasCompositor());
 
     const std::optional<DisplayScreen> target = screen ? screen : screens_.mainScreen();

@@ -79,6 +79,7 @@ public:
 
     void show(const QString& message, const QString& icon,
               const std::optional<DisplayScreen>& screen) override;
+    void dismiss() override;
     ToastPanel* currentToast() const { return currentToast_; }
 
 private:

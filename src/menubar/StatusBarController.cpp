@@ -145,6 +145,11 @@ void StatusBarController::revertPreview() {
     }
 }
 
+void StatusBarController::hidePreviewWindow() {
+    if (preview_)
+        preview_->hide();
+}
+
 bool StatusBarController::startFileDrag() {
     if (!shown_ || currentDragFile_)
         return false;

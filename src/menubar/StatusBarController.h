@@ -61,6 +61,9 @@ public:
     // Only pictures at the preview's sizes are kept, not the image.
     void showPreview(const QImage& image, const QByteArray& png, int seconds);
     void revertPreview();
+    // The floating window off the screen at once, before a capture freezes it; the thumbnail
+    // and the preview's time stay.
+    void hidePreviewWindow();
     // The drag of the preview's PNG file; false when the file could not be written.
     bool startFileDrag();
 

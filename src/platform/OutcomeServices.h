@@ -27,6 +27,9 @@ public:
     // `screen` absent: the main screen.
     virtual void show(const QString& message, const QString& icon,
                       const std::optional<DisplayScreen>& screen) = 0;
+    // Takes the one on screen away at once, without its fade: a capture is about to freeze
+    // the screen.
+    virtual void dismiss() = 0;
 };
 
 // The short sound of a copy; SoundManager is the program's.

@@ -36,13 +36,15 @@ bool EngineOCRService::releaseEngines() {
     return engines_ == 0;
 }
 
-QFuture<TextRegions> EngineOCRService::recognizeText(const QImage& image) {
+QFuture<TextRegions> EngineOCRService::recognizeText(const QImage& image, std::stop_token stop) {
     if (image.isNull())
         return QtFuture::makeReadyFuture(TextRegions{});
     ++open_;
     ++lastCall_;
-    return QtConcurrent::run(pool_, [this, image, token = calls_.token()] {
-        TextRegions words = recognizeOnWorker(image);
+    return QtConcurrent::run(pool_, [this, image, stop = std::move(stop), token = calls_.token()] {
+        // A stop asked for ends the work between two pieces of the image: a recognition
+        // nobody reads must not hold the cores.
+        TextRegions words = recognizeOnWorker(image, stop);
         // Posted before the result is published; dropped by Qt should this be gone by then,
         // which the destructor's wait rules out.
         QMetaObject::invokeMethod(this, &EngineOCRService::callEnded, Qt::QueuedConnection);
@@ -108,7 +110,7 @@ void EngineOCRService::spread(int count, const std::function<void(int)>& step) {
     done.wait(lock, [&] { return helping == 0; });
 }
 
-TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
+TextRegions EngineOCRService::recognizeOnWorker(const QImage& image, const std::stop_token& stop) {
     QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     gray.setDevicePixelRatio(1);
     // One job per piece of a row; the pieces of a row are neighbours in the list.
@@ -137,6 +139,8 @@ TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
         jobs.push_back({gray.rect(), true});
     std::vector<EngineResult> results(jobs.size());
     spread(static_cast<int>(jobs.size()), [&](int i) {
+        if (stop.stop_requested())
+            return;
         const Job& job = jobs[static_cast<size_t>(i)];
         const PreparedImage prepared = prepareForRecognition(gray.copy(job.crop), job.lineHeight);
         EngineResult result = withEngine([&](TextEngine& e) {
@@ -146,6 +150,8 @@ TextRegions EngineOCRService::recognizeOnWorker(const QImage& image) {
         mapFromCrop(result, job.crop, gray.size());
         results[static_cast<size_t>(i)] = std::move(result);
     });
+    if (stop.stop_requested())
+        return {};
     for (const EngineResult& result : results) {
         if (result.failure) {
             printLine(QStringLiteral("OCR failed: ") + *result.failure);

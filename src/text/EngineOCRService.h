@@ -29,7 +29,8 @@ public:
     // Waits for the calls still running.
     ~EngineOCRService() override;
 
-    QFuture<TextRegions> recognizeText(const QImage& image) override;
+    using OCRService::recognizeText;
+    QFuture<TextRegions> recognizeText(const QImage& image, std::stop_token stop) override;
 
     // Engines alive now, busy or idle.
     int engineCount() const;
@@ -42,7 +43,8 @@ public:
     EngineResult withEngine(const std::function<EngineResult(TextEngine&)>& work);
 
 private:
-    TextRegions recognizeOnWorker(const QImage& image);
+    // Stops between pieces once a stop is asked for; what it returns then is of no use.
+    TextRegions recognizeOnWorker(const QImage& image, const std::stop_token& stop);
     // Runs step(0) … step(count − 1) on this thread and on the workers that are free.
     void spread(int count, const std::function<void(int)>& step);
     void callEnded();

@@ -4,11 +4,16 @@
 #include "harness/DesktopTest.h"
 #include "harness/Pattern.h"
 
+#include <QPainter>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -21,6 +26,33 @@ using CaptureTest = DesktopTest;
 QPoint patternPoint(const QRect& monitor, const QRect& window) {
     const QPoint p = monitor.topLeft() + QPoint(90, monitor.height() - 110);
     return window.adjusted(-40, -40, 40, 40).contains(p) ? monitor.topLeft() + QPoint(90, 90) : p;
+}
+
+// A request written straight to the instance's socket: no process to start between the step
+// before and this one.
+bool requestCapture(const std::string& socketPath) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const std::string line = "capture normal\n";
+    const bool sent =
+        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size());
+    char answer[16] = {};
+    const bool taken = sent && recv(fd, answer, sizeof answer - 1, 0) > 0 &&
+                       std::string(answer).rfind("ok", 0) == 0;
+    close(fd);
+    return taken;
+}
+
+// `image` (a monitor's pixels) with the test window and its frame blanked: a window manager
+// repaints the frame as the focus comes and goes, in its own time.
+QImage withoutWindow(QImage image, const QRect& monitor, const QRect& window) {
+    image = image.convertToFormat(QImage::Format_RGB32);
+    QPainter(&image).fillRect(window.adjusted(-40, -40, 40, 40).translated(-monitor.topLeft()),
+                              Qt::black);
+    return image;
 }
 
 TEST_P(CaptureTest, OverlaysCoverEveryMonitorWithItsFrozenPixels) {
@@ -176,6 +208,53 @@ TEST_P(CaptureTest, RequestDuringACaptureChangesNothing) {
     ASSERT_TRUE(pressKey("Escape"));
     EXPECT_TRUE(waitForNoOverlay());
     EXPECT_TRUE(waitUntil([&] { return hasFocus(patternWindow()); }, 30s));
+}
+
+// A capture asked for the moment the previous one ended froze that one's overlay: the veil,
+// the selection, its size label and the toolbar were in the new picture.
+TEST_P(CaptureTest, ACaptureRightAfterAnotherFreezesNothingOfTheFirst) {
+    const QRect window = patternRect();
+    std::vector<QImage> before;
+    for (const auto& m : monitors())
+        before.push_back(withoutWindow(x().grab(m.rect), m.rect, window));
+    std::string error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(openCapture());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("capture " + std::to_string(round + 1));
+        // A large selection: the editor shows it with its label and toolbar, and starts
+        // reading its text.
+        const ExpectedMonitor& m = monitors().front();
+        const QRect selection = regionOn(m, QSize(600, 400));
+        const size_t printed = karvo().instanceOut().size();
+        drag(selection.topLeft(), selection.bottomRight());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return karvo().instanceOut().find("Selection complete", printed) !=
+                       std::string::npos;
+            },
+            30s))
+            << "the selection was not reported";
+        // The next request as soon as the overlay has let go of the keyboard: that is when
+        // Escape has been handled.
+        ASSERT_TRUE(pressKey("Escape"));
+        ASSERT_TRUE(waitUntil([&] { return !x().keyboardGrabbedElsewhere(); }, 30s, 1ms));
+        ASSERT_TRUE(requestCapture(karvo().socketPath()));
+
+        for (size_t i = 0; i < monitors().size(); ++i) {
+            const ExpectedMonitor& shown = monitors()[i];
+            SCOPED_TRACE("monitor " + shown.name);
+            const QImage frozen = karvo().waitForDump(shown.name);
+            ASSERT_FALSE(frozen.isNull()) << "no frozen image of " << shown.name;
+            const ImageDiff diff = compareRgb(before[i], withoutWindow(frozen, shown.rect, window));
+            EXPECT_EQ(diff.differing, 0)
+                << "the first overlay is in the picture: " << diff.describe();
+        }
+        ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
+        karvo().clearDumps();
+        ASSERT_TRUE(waitForKeyboardGrab());
+    }
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 }
 
 TEST_P(CaptureTest, CaptureWithoutAnInstanceBecomesItAndQuitEndsIt) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,8 +37,19 @@ protected:
     void captureAndCheckFrozen(const std::string& mode, const std::string& name,
                                const QRect& rect) {
         // Nothing of Karvo's on screen any more (a toast fades out after a copy) but the
-        // capture preview, which stays for its 20 s and is part of the screen like any window.
+        // capture preview, which stays for its 20 s; a capture hides it before the freeze, so
+        // its place is left out here.
         ASSERT_TRUE(waitForOnlyPreview()) << describeWindows();
+        QRect preview;
+        if (const auto w =
+                findClientWindow([](const std::string& n) { return n == "Karvo Preview"; }))
+            if (const auto info = x().info(w->id))
+                preview = info->rootGeometry.adjusted(-2, -2, 2, 2).translated(-rect.topLeft());
+        const auto withoutPreview = [&](QImage image) {
+            image = image.convertToFormat(QImage::Format_RGB32);
+            QPainter(&image).fillRect(preview, Qt::black);
+            return image;
+        };
         const QImage screen = x().grab(rect);
         ASSERT_FALSE(screen.isNull());
         karvo().clearDumps();
@@ -46,7 +58,7 @@ protected:
         ASSERT_EQ(waitForOverlays(1).size(), 1u) << karvo().instanceOut() << describeWindows();
         const QImage frozen = karvo().waitForDump(name);
         ASSERT_FALSE(frozen.isNull());
-        const ImageDiff diff = compareRgb(screen, frozen);
+        const ImageDiff diff = compareRgb(withoutPreview(screen), withoutPreview(frozen));
         EXPECT_EQ(diff.differing, 0) << "frozen image: " << diff.describe();
         // The keys that end it reach it from now on.
         ASSERT_TRUE(waitForKeyboardGrab()) << "the overlay does not hold the keyboard";

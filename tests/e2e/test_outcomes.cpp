@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QPainter>
 #include <QUrl>
 
 #include <filesystem>
@@ -261,6 +262,48 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
                 .toString(QUrl::FullyEncoded)
                 .toStdString());
     EXPECT_EQ(uris, expectedUris);
+}
+
+// The previous copy's preview window and toast were in the next capture's picture, the
+// preview at the corner it keeps for 20 s.
+TEST_P(OutcomeTest, TheLastCopysPreviewAndToastAreNotInTheNextCapture) {
+    const QRect window = patternRect();
+    // Blanked in both pictures: a window manager repaints its frame as the focus moves.
+    const auto withoutWindow = [&](QImage image, const QRect& monitor) {
+        image = image.convertToFormat(QImage::Format_RGB32);
+        QPainter(&image).fillRect(window.adjusted(-40, -40, 40, 40).translated(-monitor.topLeft()),
+                                  Qt::black);
+        return image;
+    };
+    std::vector<QImage> before;
+    for (const ExpectedMonitor& m : monitors())
+        before.push_back(withoutWindow(x().grab(m.rect), m.rect));
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+    const ExpectedMonitor& m = monitors().back();
+    ASSERT_NO_FATAL_FAILURE(captureRegion("image", regionOn(m, QSize(240, 160) * m.scale)));
+    ASSERT_TRUE(waitForNoOverlay());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return findClientWindow([](const std::string& n) { return n == "Karvo Preview"; })
+                .has_value();
+        },
+        30s))
+        << "no preview after the copy: " << describeWindows();
+
+    // The next capture at once, the toast still fading and the preview in its corner.
+    const RunResult request = karvo().run({"capture"});
+    ASSERT_EQ(request.exitCode, 0) << request.err;
+    for (size_t i = 0; i < monitors().size(); ++i) {
+        const ExpectedMonitor& shown = monitors()[i];
+        SCOPED_TRACE("monitor " + shown.name);
+        const QImage frozen = karvo().waitForDump(shown.name);
+        ASSERT_FALSE(frozen.isNull()) << "no frozen image of " << shown.name;
+        const ImageDiff diff = compareRgb(before[i], withoutWindow(frozen, shown.rect));
+        EXPECT_EQ(diff.differing, 0)
+            << "a window of Karvo's is in the picture: " << diff.describe();
+    }
+    ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
+    ASSERT_NO_FATAL_FAILURE(cancelCapture());
 }
 
 TEST_P(OutcomeTest, UnwritableFolderFailsTheSaveAndPostsNothing) {

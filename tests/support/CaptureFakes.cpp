@@ -72,6 +72,30 @@ void FakeCaptureService::finishCapture(const QString& name, bool succeed) {
     drainEvents();
 }
 
+void FakeWindowsOffScreen::flush() {
+    log_->append(QStringLiteral("windows:flush"));
+}
+
+void FakeWindowsOffScreen::whenGone(QObject* context, std::function<void()> done) {
+    ++waits;
+    log_->append(QStringLiteral("windows:wait"));
+    if (!hold) {
+        done();
+        return;
+    }
+    held_.emplace_back(context, std::move(done));
+}
+
+void FakeWindowsOffScreen::release() {
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [context, done] : held) {
+        if (context)
+            done();
+    }
+    drainEvents();
+}
+
 FakeOverlay::FakeOverlay(EventLog log, const DisplayScreen& screen, const QImage& img)
     : name(screen.name), image(img), log_(std::move(log)) {
     log_->append(QStringLiteral("make:") + name);
@@ -114,6 +138,7 @@ CaptureEnvironment CaptureRig::environment() {
     env.permission = &permission;
     env.activation = &activation;
     env.cursor = &cursor;
+    env.windows = &windows;
     env.scheduler = &clock;
     env.makeOverlay = [log = log](const QImage& image, const DisplayScreen& screen) {
         return std::make_unique<FakeOverlay>(log, screen, image);

@@ -8,10 +8,12 @@
 #include "platform/Permission.h"
 #include "platform/Screens.h"
 #include "platform/WindowActivation.h"
+#include "platform/WindowsOffScreen.h"
 #include "support/ManualScheduler.h"
 #include "support/QtPrinters.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QPromise>
 #include <QStringList>
 
@@ -91,6 +93,24 @@ public:
     bool hasCompositor() const override { return composited; }
 };
 
+// Says at once that the hidden windows are gone, unless told to hold; then each wait stays
+// pending until the test releases it.
+class FakeWindowsOffScreen final : public WindowsOffScreen {
+public:
+    explicit FakeWindowsOffScreen(EventLog log) : log_(std::move(log)) {}
+    void flush() override;
+    void whenGone(QObject* context, std::function<void()> done) override;
+    // Answers the waits held so far, oldest first.
+    void release();
+
+    bool hold = false;
+    int waits = 0;
+
+private:
+    EventLog log_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> held_;
+};
+
 class FakeOverlay final : public Overlay {
 public:
     FakeOverlay(EventLog log, const DisplayScreen& screen, const QImage& image);
@@ -129,6 +149,7 @@ struct CaptureRig {
     FakeCursor cursor;
     ManualScheduler clock;
     EventLog log = std::make_shared<QStringList>();
+    FakeWindowsOffScreen windows{log};
     int permissionWindowRequests = 0;
     QStringList lines; // diagnostic lines printed while the rig lives
 };

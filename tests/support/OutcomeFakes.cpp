@@ -27,6 +27,10 @@ void FakeToast::show(const QString& message, const QString& icon,
     log_->append(QStringLiteral("toast:") + message);
 }
 
+void FakeToast::dismiss() {
+    log_->append(QStringLiteral("toast:dismiss"));
+}
+
 QStringList FakeToast::messages() const {
     QStringList list;
     for (const ShownToast& t : shown)
@@ -44,8 +48,9 @@ void FakeNotifier::notifySaved(const QString& fileName, const QUrl& fileUrl) {
     log_->append(QStringLiteral("notify:") + fileName);
 }
 
-QFuture<TextRegions> FakeOCR::recognizeText(const QImage& image) {
+QFuture<TextRegions> FakeOCR::recognizeText(const QImage& image, std::stop_token stop) {
     images.push_back(image);
+    stops_.push_back(std::move(stop));
     promises_.push_back(std::make_unique<QPromise<TextRegions>>());
     promises_.back()->start();
     return promises_.back()->future();
@@ -61,6 +66,10 @@ void FakeOCR::finish(size_t index, const TextRegions& words) {
 size_t FakeOCR::pending() const {
     return static_cast<size_t>(std::count_if(promises_.begin(), promises_.end(),
                                              [](auto& p) { return !p->future().isFinished(); }));
+}
+
+bool FakeOCR::isCanceled(size_t index) const {
+    return stops_.at(index).stop_requested();
 }
 
 TextRegion word(const QString& text, double x, double midY) {
@@ -80,6 +89,7 @@ CaptureEnvironment OutcomeRig::environment() {
         previews.push_back({image, png, seconds});
         log->append(QStringLiteral("preview"));
     };
+    env.hidePreview = [this] { log->append(QStringLiteral("preview:hide")); };
     env.saveFolderPath = [this] { return storedFolder; };
     env.now = [this] { return clockTime; };
     return env;

@@ -41,6 +41,7 @@ public:
     explicit FakeToast(EventLog log) : log_(std::move(log)) {}
     void show(const QString& message, const QString& icon,
               const std::optional<DisplayScreen>& screen) override;
+    void dismiss() override;
     std::vector<ShownToast> shown;
     QStringList messages() const;
 
@@ -76,13 +77,17 @@ private:
 // Recognitions stay pending until the test finishes them, in any order.
 class FakeOCR final : public OCRService {
 public:
-    QFuture<TextRegions> recognizeText(const QImage& image) override;
+    using OCRService::recognizeText;
+    QFuture<TextRegions> recognizeText(const QImage& image, std::stop_token stop) override;
     void finish(size_t index, const TextRegions& words);
     std::vector<QImage> images; // what each request was given
     size_t pending() const;
+    // Whether the caller asked that request to stop.
+    bool isCanceled(size_t index) const;
 
 private:
     std::vector<std::unique_ptr<QPromise<TextRegions>>> promises_;
+    std::vector<std::stop_token> stops_;
 };
 
 // A word with its normalized box: centre at `midY`, a little wide and 0.04 high.

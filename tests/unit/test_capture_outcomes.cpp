@@ -95,18 +95,16 @@ TEST_F(CaptureOutcomesTest, CopyImageModeGivesFeedbackFirstAndTheOverlaysLeaveBe
     EXPECT_EQ(rig.lines, QStringList{QStringLiteral(
                              "Selection complete: (10.0, 20.0, 100.0, 50.0) on screen M")});
     EXPECT_FALSE(controller->isCapturing());
-    EXPECT_EQ(*rig.log, (QStringList{QStringLiteral("deactivate:M"), QStringLiteral("deactivate:L"),
+    // The overlays leave at the release, their unmaps sent at once: the crop and the encode
+    // run on the pool, and the toast and the sound come after.
+    EXPECT_EQ(*rig.log, (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L"),
+                                     QStringLiteral("windows:flush"),
                                      QStringLiteral("toast:Image copied to clipboard"),
                                      QStringLiteral("sound")}));
     EXPECT_EQ(rig.toast.shown.back().icon, kCheck);
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
-
-    // The PNG is encoded on the pool: the overlays leave after 20 ms without waiting for it.
-    rig.clock.advance(20);
-    EXPECT_EQ(rig.log->mid(4),
-              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
     finishWork();
-    EXPECT_EQ(rig.log->mid(6),
+    EXPECT_EQ(rig.log->mid(5),
               (QStringList{QStringLiteral("clipboard:clear"), QStringLiteral("clipboard:png"),
                            QStringLiteral("preview")}));
     const QImage pasted = QImage::fromData(rig.clipboard.png, "PNG");
@@ -535,6 +533,62 @@ TEST_F(CaptureOutcomesTest, CopySelectedTextCopiesTheGivenWordsOnly) {
     EXPECT_EQ(rig.toast.shown.back().screen, QStringLiteral("M"));
 }
 
+// The previous copy's preview and toast ended up in the next capture's picture.
+TEST_F(CaptureOutcomesTest, ANewCaptureHidesTheToastAndThePreviewBeforeItFreezes) {
+    open(CaptureMode::normal);
+    callbacksOf(QStringLiteral("M")).onCopyImage(QRectF(0, 0, 64, 32));
+    finishWork();
+    ASSERT_EQ(rig.previews.size(), 1u);
+    rig.windows.hold = true;
+    rig.log->clear();
+    const int requests = rig.capture.contentRequests;
+    controller->beginCapture(CaptureMode::normal);
+    EXPECT_EQ(*rig.log,
+              (QStringList{QStringLiteral("toast:dismiss"), QStringLiteral("preview:hide"),
+                           QStringLiteral("windows:wait")}));
+    EXPECT_EQ(rig.capture.contentRequests, requests);
+    rig.windows.release();
+    EXPECT_EQ(rig.capture.contentRequests, requests + 1);
+}
+
+// The recognition of an abandoned capture went on, holding the cores the next one needs.
+TEST_F(CaptureOutcomesTest, ARecognitionNobodyWillReadIsCancelled) {
+    struct Row {
+        const char* name;
+        std::function<void(SelectionCallbacks&)> act;
+        bool capturing;
+    };
+    const std::vector<Row> rows = {
+        {"escape", [](SelectionCallbacks& cb) { cb.onCancel(); }, false},
+        {"a copy of the image",
+         [](SelectionCallbacks& cb) { cb.onCopyImage(QRectF(0, 0, 100, 50)); }, false},
+        {"a save of the image",
+         [](SelectionCallbacks& cb) { cb.onSaveImage(QRectF(0, 0, 100, 50)); }, false},
+        {"a new selection",
+         [](SelectionCallbacks& cb) { cb.onSelectionComplete(QRectF(30, 30, 100, 50)); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(CaptureMode::normal);
+        const size_t first = rig.ocr.images.size();
+        callbacksOf(QStringLiteral("M")).onSelectionComplete(QRectF(0, 0, 100, 50));
+        rig.clock.advance(0);
+        ASSERT_EQ(rig.ocr.images.size(), first + 1);
+        EXPECT_FALSE(rig.ocr.isCanceled(first));
+        row.act(callbacksOf(QStringLiteral("M")));
+        rig.clock.advance(0);
+        EXPECT_TRUE(rig.ocr.isCanceled(first));
+        EXPECT_EQ(controller->isCapturing(), row.capturing);
+        if (row.capturing) {
+            // The new selection's own recognition runs.
+            ASSERT_EQ(rig.ocr.images.size(), first + 2);
+            EXPECT_FALSE(rig.ocr.isCanceled(first + 1));
+            controller->endCapture();
+        }
+        finishWork();
+    }
+}
+
 TEST_F(CaptureOutcomesTest, LateRecognitionChangesNothingOfALaterCapture) {
     open(CaptureMode::copyText);
     callbacksOf(QStringLiteral("M")).onSelectionComplete(QRectF(0, 0, 100, 50));
@@ -560,8 +614,43 @@ TEST_F(CaptureOutcomesTest, TextCopyEndsOnlyItsOwnCapture) {
     open(CaptureMode::normal);
     rig.clock.advance(50);
     EXPECT_TRUE(controller->isCapturing());
-    EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Text copied to clipboard")});
     EXPECT_EQ(rig.clipboard.text, QStringLiteral("a"));
+    // Its toast waits until the open capture is over.
+    EXPECT_TRUE(rig.toast.shown.empty());
+    controller->endCapture();
+    EXPECT_EQ(rig.toast.messages(), QStringList{QStringLiteral("Text copied to clipboard")});
+}
+
+// A copy's preview arrived once its PNG was encoded, over the next capture's overlays and
+// into the pictures of its other displays. The copy reaches the clipboard at once; its
+// preview and toasts wait until the capture open then ends, or fails to start.
+TEST_F(CaptureOutcomesTest, FeedbackOfAnEndedCaptureWaitsForTheOpenOneToEnd) {
+    struct Row {
+        const char* name;
+        std::function<void()> begin, end;
+    };
+    const std::vector<Row> rows = {
+        {"open, then escape", [this] { open(CaptureMode::normal); },
+         [this] { callbacksOf(QStringLiteral("M")).onCancel(); }},
+        {"starting, then failing", [this] { controller->beginCapture(CaptureMode::normal); },
+         [this] { rig.capture.finishContent(std::nullopt); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        rig.previews.clear();
+        rig.clipboard.png.clear();
+        open(CaptureMode::normal);
+        callbacksOf(QStringLiteral("M")).onCopyImage(QRectF(0, 0, 64, 32));
+        const size_t toasts = rig.toast.shown.size();
+        row.begin();
+        finishWork();
+        EXPECT_EQ(QImage::fromData(rig.clipboard.png, "PNG").size(), QSize(128, 64));
+        EXPECT_TRUE(rig.previews.empty());
+        EXPECT_EQ(rig.toast.shown.size(), toasts);
+        row.end();
+        EXPECT_FALSE(controller->isCapturing());
+        EXPECT_EQ(rig.previews.size(), 1u);
+    }
 }
 
 TEST_F(CaptureOutcomesTest, DeferredWorkOfADestroyedControllerDoesNothing) {

@@ -146,6 +146,43 @@ TEST(EngineOCRServiceTest, OverlappingCallsEachHaveAnEngineOfTheirOwn) {
     EXPECT_EQ(script.made, 2);
 }
 
+// An abandoned capture's recognition went on to the end, holding the cores the next capture
+// needed: a call asked to stop stops before the next piece of its image.
+TEST(EngineOCRServiceTest, ACallAskedToStopStopsBetweenThePiecesOfItsImage) {
+    EngineScript script;
+    QSemaphore entered;
+    QSemaphore release;
+    std::atomic<int> pieces{0};
+    script.answer = [&](const QImage&) {
+        ++pieces;
+        entered.release();
+        release.acquire();
+        return EngineResult{};
+    };
+    // One worker: the pieces run one after another.
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    ManualScheduler clock;
+    EngineOCRService service(scripted(script), clock, &pool);
+    const QImage lines = drawText(QSize(300, 200), 1.0,
+                                  {{QStringLiteral("one line"), QPointF(10, 30)},
+                                   {QStringLiteral("another line"), QPointF(10, 90)},
+                                   {QStringLiteral("a third line"), QPointF(10, 150)}})
+                             .image;
+    std::stop_source stop;
+    QFuture<TextRegions> future = service.recognizeText(lines, stop.get_token());
+    entered.acquire();
+    stop.request_stop();
+    release.release(10);
+    finished(future);
+    EXPECT_EQ(pieces, 1);
+
+    // Not cancelled, every piece is read.
+    pieces = 0;
+    finished(service.recognizeText(lines));
+    EXPECT_EQ(pieces, 3);
+}
+
 TEST(EngineOCRServiceTest, EnginesLoadAtTheFirstCallAndGoAfterAMinuteWithoutOne) {
     EngineScript script;
     script.answer = [](const QImage&) { return EngineResult{}; };

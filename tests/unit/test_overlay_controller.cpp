@@ -185,10 +185,11 @@ TEST_F(OverlayControllerTest, CursorIsPushedOnceAndReassertedEightTimes) {
     EXPECT_EQ(rig.cursor.sets, 9);
 }
 
-TEST_F(OverlayControllerTest, CancelRestoresTheWindowAndHidesOverlaysLater) {
+TEST_F(OverlayControllerTest, CancelHidesTheOverlaysAtOnceAndRestoresTheWindow) {
     openOnMiddle();
     rig.capture.finishCapture(QStringLiteral("L"));
     FakeOverlay* first = rig.overlay(*controller, 0);
+    rig.log->clear();
     first->callbacks.onCancel();
 
     EXPECT_EQ(rig.activation.activated, std::vector<std::uint32_t>{0x4200001});
@@ -198,15 +199,48 @@ TEST_F(OverlayControllerTest, CancelRestoresTheWindowAndHidesOverlaysLater) {
     EXPECT_TRUE(controller->capturedDisplays().empty());
     EXPECT_FALSE(controller->previousApp());
     EXPECT_EQ(controller->captureMode(), CaptureMode::normal);
-    // The keyboard is let go before the focus goes back; the windows leave 20 ms later.
-    EXPECT_TRUE(rig.log->contains(QStringLiteral("deactivate:M")));
-    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")).size(), 0);
-    rig.clock.advance(19);
-    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")).size(), 0);
-    rig.clock.advance(1);
-    EXPECT_EQ(rig.log->filter(QStringLiteral("dismiss:")),
-              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L")}));
+    // Hidden (the keyboard let go with it) and sent to the server before anything else: no
+    // timer keeps them on the screen.
+    EXPECT_EQ(*rig.log, (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L"),
+                                     QStringLiteral("windows:flush")}));
     EXPECT_TRUE(rig.lines.isEmpty());
+}
+
+// A quick re-capture froze the previous overlays: asked to hide, they were still on the
+// screen. The freeze waits until the window system says they are gone.
+TEST_F(OverlayControllerTest, ANewCaptureFreezesOnlyOnceOurWindowsAreOffTheScreen) {
+    openOnMiddle();
+    rig.capture.finishCapture(QStringLiteral("L"));
+    rig.windows.hold = true;
+    rig.log->clear();
+    rig.overlay(*controller, 0)->callbacks.onCancel();
+    const int requests = rig.capture.contentRequests;
+    const int waits = rig.windows.waits;
+    controller->beginCapture(CaptureMode::copyImage);
+    EXPECT_EQ(*rig.log,
+              (QStringList{QStringLiteral("dismiss:M"), QStringLiteral("dismiss:L"),
+                           QStringLiteral("windows:flush"), QStringLiteral("windows:wait")}));
+    EXPECT_TRUE(controller->isCapturing());
+    EXPECT_EQ(rig.capture.contentRequests, requests) << "frozen before the overlays were gone";
+
+    // Another request meanwhile is refused, as during any start.
+    controller->beginCapture(CaptureMode::normal);
+    EXPECT_EQ(rig.windows.waits, waits + 1);
+
+    rig.windows.release();
+    EXPECT_EQ(rig.capture.contentRequests, requests + 1);
+    rig.capture.finishContentWith(rig.screens.list);
+    rig.capture.finishCapture(QStringLiteral("M"));
+    EXPECT_EQ(overlayNames(), QStringList{QStringLiteral("M")});
+    EXPECT_EQ(controller->captureMode(), CaptureMode::copyImage);
+}
+
+TEST_F(OverlayControllerTest, AWaitForTheScreenOfAGoneControllerFreezesNothing) {
+    rig.windows.hold = true;
+    controller->beginCapture(CaptureMode::normal);
+    controller.reset();
+    rig.windows.release();
+    EXPECT_EQ(rig.capture.contentRequests, 0);
 }
 
 TEST_F(OverlayControllerTest, CancelWithoutPreviousWindowActivatesNothing) {
