@@ -18,6 +18,41 @@
     </message>
 </context>
 <context>
+    <name>karvo::CaptureOutcomes</name>
+    <message>
+        <source>Image copied to clipboard</source>
+        <translation>Bild in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>Failed to copy image</source>
+        <translation>Bild konnte nicht kopiert werden</translation>
+    </message>
+    <message>
+        <source>No text detected</source>
+        <translation>Kein Text erkannt</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Gespeichert als %1</translation>
+    </message>
+    <message>
+        <source>Failed to process image</source>
+        <translation>Bild konnte nicht verarbeitet werden</translation>
+    </message>
+    <message>
+        <source>Text copied to clipboard</source>
+        <translation>Text in die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>Failed to save image</source>
+        <translation>Bild konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Failed to create image</source>
+        <translation>Bild konnte nicht erstellt werden</translation>
+    </message>
+</context>
+<context>
     <name>karvo::CommandField</name>
     <message>
         <source>Copy</source>

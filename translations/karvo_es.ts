@@ -18,6 +18,41 @@
     </message>
 </context>
 <context>
+    <name>karvo::CaptureOutcomes</name>
+    <message>
+        <source>Image copied to clipboard</source>
+        <translation>Imagen copiada al portapapeles</translation>
+    </message>
+    <message>
+        <source>Failed to copy image</source>
+        <translation>No se pudo copiar la imagen</translation>
+    </message>
+    <message>
+        <source>No text detected</source>
+        <translation>No se detectó texto</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Guardada como %1</translation>
+    </message>
+    <message>
+        <source>Failed to process image</source>
+        <translation>No se pudo procesar la imagen</translation>
+    </message>
+    <message>
+        <source>Text copied to clipboard</source>
+        <translation>Texto copiado al portapapeles</translation>
+    </message>
+    <message>
+        <source>Failed to save image</source>
+        <translation>No se pudo guardar la imagen</translation>
+    </message>
+    <message>
+        <source>Failed to create image</source>
+        <translation>No se pudo crear la imagen</translation>
+    </message>
+</context>
+<context>
     <name>karvo::CommandField</name>
     <message>
         <source>Copy</source>

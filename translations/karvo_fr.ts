@@ -18,6 +18,41 @@
     </message>
 </context>
 <context>
+    <name>karvo::CaptureOutcomes</name>
+    <message>
+        <source>Image copied to clipboard</source>
+        <translation>Image copiée dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Failed to copy image</source>
+        <translation>Impossible de copier l’image</translation>
+    </message>
+    <message>
+        <source>No text detected</source>
+        <translation>Aucun texte détecté</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Enregistrée sous %1</translation>
+    </message>
+    <message>
+        <source>Failed to process image</source>
+        <translation>Impossible de traiter l’image</translation>
+    </message>
+    <message>
+        <source>Text copied to clipboard</source>
+        <translation>Texte copié dans le presse-papiers</translation>
+    </message>
+    <message>
+        <source>Failed to save image</source>
+        <translation>Impossible d’enregistrer l’image</translation>
+    </message>
+    <message>
+        <source>Failed to create image</source>
+        <translation>Impossible de créer l’image</translation>
+    </message>
+</context>
+<context>
     <name>karvo::CommandField</name>
     <message>
         <source>Copy</source>

@@ -131,7 +131,7 @@ void CaptureOutcomes::copyImage(const QRectF& rect, const DisplayScreen& screen)
     copyToClipboard(
         [frozen, pixels, size = rect.size()] { return cropImage(frozen, pixels, size); }, true,
         screen);
-    showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
+    showToast(tr("Image copied to clipboard"), kCheckIcon, screen);
     playCopySound();
 }
 
@@ -139,7 +139,7 @@ void CaptureOutcomes::copyAnnotatedImage(const QImage& image) {
     const std::optional<DisplayScreen> screen = annotatedFeedbackScreen();
     session_.endCapture();
     copyToClipboard([image] { return image; }, false, screen);
-    showToast(QStringLiteral("Image copied to clipboard"), kCheckIcon, screen);
+    showToast(tr("Image copied to clipboard"), kCheckIcon, screen);
     playCopySound();
 }
 
@@ -148,28 +148,30 @@ void CaptureOutcomes::copyToClipboard(std::function<QImage()> makeImage, bool is
     // Encoding a large display takes tens of milliseconds: on the pool, so that the overlays
     // leave and the toast moves meanwhile.
     const RequestOrder::Ticket ticket = clipboardOrder_.take();
-    continueOnMainThread(
-        QtConcurrent::run(&encodeCopy, std::move(makeImage)), this,
-        [this, ticket, isCrop, screen](const CopiedImage& copy) {
-            clipboardOrder_.finish(ticket, [this, copy, isCrop, screen] {
-                if (isCrop && copy.image.isNull()) {
-                    printLine(QStringLiteral("Failed to crop image"));
-                    afterCapture([this, screen] {
-                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
-                    });
-                    return;
-                }
-                if (env_.clipboard && !offerPngOnClipboard(copy.png, *env_.clipboard)) {
-                    // An empty clipboard is not a copy: say so, and offer no preview of it.
-                    afterCapture([this, screen] {
-                        showToast(QStringLiteral("Failed to copy image"), kCrossIcon, screen);
-                    });
-                    return;
-                }
-                afterCapture(
-                    [this, image = copy.image, png = copy.png] { showPreview(image, png); });
-            });
-        });
+    continueOnMainThread(QtConcurrent::run(&encodeCopy, std::move(makeImage)), this,
+                         [this, ticket, isCrop, screen](const CopiedImage& copy) {
+                             clipboardOrder_.finish(ticket, [this, copy, isCrop, screen] {
+                                 if (isCrop && copy.image.isNull()) {
+                                     printLine(QStringLiteral("Failed to crop image"));
+                                     afterCapture([this, screen] {
+                                         showToast(tr("Failed to copy image"), kCrossIcon, screen);
+                                     });
+                                     return;
+                                 }
+                                 if (env_.clipboard &&
+                                     !offerPngOnClipboard(copy.png, *env_.clipboard)) {
+                                     // An empty clipboard is not a copy: say so, and offer no
+                                     // preview of it.
+                                     afterCapture([this, screen] {
+                                         showToast(tr("Failed to copy image"), kCrossIcon, screen);
+                                     });
+                                     return;
+                                 }
+                                 afterCapture([this, image = copy.image, png = copy.png] {
+                                     showPreview(image, png);
+                                 });
+                             });
+                         });
 }
 
 void CaptureOutcomes::copyAllText() {
@@ -177,7 +179,7 @@ void CaptureOutcomes::copyAllText() {
         copyText(detectedTextRegions_);
         return;
     }
-    showToast(QStringLiteral("No text detected"), kCrossIcon, selectedScreen_);
+    showToast(tr("No text detected"), kCrossIcon, selectedScreen_);
 }
 
 void CaptureOutcomes::copySelectedText(const TextRegions& words) {
@@ -194,7 +196,7 @@ void CaptureOutcomes::saveImage(const QRectF& rect, const DisplayScreen& screen)
     const SaveTarget target = reserveSaveTarget();
     const QImage frozen = display->screenshot;
     session_.endCapture();
-    showToast(QStringLiteral("Saved to ") % target.fileName, kCheckIcon, screen);
+    showToast(tr("Saved to %1").arg(target.fileName), kCheckIcon, screen);
     playCopySound();
     writeSavedImage(
         [frozen, pixels, size = rect.size()] { return cropImage(frozen, pixels, size); }, true,
@@ -205,7 +207,7 @@ void CaptureOutcomes::saveAnnotatedImage(const QImage& image) {
     const SaveTarget target = reserveSaveTarget();
     const std::optional<DisplayScreen> screen = annotatedFeedbackScreen();
     session_.endCapture();
-    showToast(QStringLiteral("Saved to ") % target.fileName, kCheckIcon, screen);
+    showToast(tr("Saved to %1").arg(target.fileName), kCheckIcon, screen);
     playCopySound();
     writeSavedImage([image] { return image; }, false, target, screen);
 }
@@ -236,7 +238,7 @@ void CaptureOutcomes::recognizeText(const QRectF& rect, const DisplayScreen& scr
     }
     const QImage image = cropImage(display->screenshot, toPixels(rect, screen.scale), rect.size());
     if (image.isNull()) {
-        showToast(QStringLiteral("Failed to process image"), kCrossIcon, screen);
+        showToast(tr("Failed to process image"), kCrossIcon, screen);
         return;
     }
     const std::uint64_t generation = session_.generation();
@@ -273,7 +275,7 @@ void CaptureOutcomes::textRecognized(const TextRegions& words, const QRectF& rec
     }
     if (session_.captureMode() != CaptureMode::copyText)
         return; // earlier words of this capture stay
-    showToast(QStringLiteral("No text detected"), kCrossIcon, screen);
+    showToast(tr("No text detected"), kCrossIcon, screen);
     env_.scheduler->singleShot(kTextOutcomeDelayMs, this, [this, generation] {
         if (session_.isCurrent(generation))
             session_.endCapture();
@@ -299,9 +301,8 @@ void CaptureOutcomes::copyText(const TextRegions& words) {
             screen = selectedScreen_;
             session_.endCapture();
         }
-        afterCapture([this, screen] {
-            showToast(QStringLiteral("Text copied to clipboard"), kTextIcon, screen);
-        });
+        afterCapture(
+            [this, screen] { showToast(tr("Text copied to clipboard"), kTextIcon, screen); });
     });
 }
 
@@ -340,21 +341,21 @@ void CaptureOutcomes::writeSavedImage(std::function<QImage()> makeImage, bool is
                         };
                         if (isCrop && saved.image.isNull()) {
                             printLine(QStringLiteral("Failed to crop image"));
-                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
+                            toast(tr("Failed to save image"), kCrossIcon);
                             return;
                         }
                         if (!saved.isEncoded) {
-                            toast(QStringLiteral("Failed to create image"), kCrossIcon);
+                            toast(tr("Failed to create image"), kCrossIcon);
                             return;
                         }
                         if (saved.save.result != WriteResult::written) {
                             printLine(QStringLiteral("Failed to save image: ") % saved.save.error);
-                            toast(QStringLiteral("Failed to save image"), kCrossIcon);
+                            toast(tr("Failed to save image"), kCrossIcon);
                             return;
                         }
                         const SaveTarget& written = saved.save.target;
                         if (written.fileName != requestedName)
-                            toast(QStringLiteral("Saved to ") % written.fileName, kCheckIcon);
+                            toast(tr("Saved to %1").arg(written.fileName), kCheckIcon);
                         afterCapture([this, image = saved.image, png = saved.png] {
                             showPreview(image, png);
                         });

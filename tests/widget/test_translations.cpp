@@ -267,9 +267,11 @@ TEST_P(EveryLanguageTest, EachWindowHasRoomForItsWords) {
     for (const char* message :
          {"Image copied to clipboard", "Text copied to clipboard", "No text detected",
           "Failed to copy image", "Failed to process image", "Failed to save image",
-          "Failed to create image"}) {
-        const ToastView view{QCoreApplication::translate("karvo::CaptureOutcomes", message),
-                             QStringLiteral("checkmark.circle.fill"), true};
+          "Failed to create image", "Saved to %1"}) {
+        QString text = QCoreApplication::translate("karvo::CaptureOutcomes", message);
+        if (text.contains(u"%1"))
+            text = text.arg(QStringLiteral("Karvo 2027-01-03 at 12.00.00.png"));
+        const ToastView view{text, QStringLiteral("checkmark.circle.fill"), true};
         ToastPanel toast(view, clock, true);
         EXPECT_LE(toast.width(), 1024) << qPrintable(view.message);
     }
