@@ -82,7 +82,7 @@
     </message>
     <message>
         <source>Launch at login</source>
-        <translation>Iniciar al acceder</translation>
+        <translation>Abrir al iniciar la sesión</translation>
     </message>
     <message>
         <source>Highlight detected text</source>

@@ -106,7 +106,7 @@
     </message>
     <message>
         <source>OK</source>
-        <translation>Valider</translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
