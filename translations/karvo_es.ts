@@ -110,6 +110,149 @@
     </message>
 </context>
 <context>
+    <name>karvo::KeyNames</name>
+    <message>
+        <source>Return</source>
+        <translation>Intro</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Espacio</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Retroceso</translation>
+    </message>
+    <message>
+        <source>Escape</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Keypad .</source>
+        <translation>. del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad *</source>
+        <translation>* del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad +</source>
+        <translation>+ del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>Subir volumen</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>Bajar volumen</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Silenciar</translation>
+    </message>
+    <message>
+        <source>Keypad /</source>
+        <translation>/ del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad Enter</source>
+        <translation>Intro del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad -</source>
+        <translation>- del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad =</source>
+        <translation>= del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 0</source>
+        <translation>0 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 1</source>
+        <translation>1 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 2</source>
+        <translation>2 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 3</source>
+        <translation>3 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 4</source>
+        <translation>4 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 5</source>
+        <translation>5 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 6</source>
+        <translation>6 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 7</source>
+        <translation>7 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 8</source>
+        <translation>8 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Keypad 9</source>
+        <translation>9 del teclado numérico</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Page Up</source>
+        <translation>Re Pág</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supr</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Page Down</source>
+        <translation>Av Pág</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Izquierda</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Derecha</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Abajo</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Arriba</translation>
+    </message>
+</context>
+<context>
     <name>karvo::NotificationManager</name>
     <message>
         <source>Screenshot Saved</source>

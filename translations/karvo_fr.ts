@@ -110,6 +110,149 @@
     </message>
 </context>
 <context>
+    <name>karvo::KeyNames</name>
+    <message>
+        <source>Return</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Tab</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Espace</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Retour arrière</translation>
+    </message>
+    <message>
+        <source>Escape</source>
+        <translation>Échap</translation>
+    </message>
+    <message>
+        <source>Keypad .</source>
+        <translation>Pavé numérique .</translation>
+    </message>
+    <message>
+        <source>Keypad *</source>
+        <translation>Pavé numérique *</translation>
+    </message>
+    <message>
+        <source>Keypad +</source>
+        <translation>Pavé numérique +</translation>
+    </message>
+    <message>
+        <source>Volume Up</source>
+        <translation>Volume haut</translation>
+    </message>
+    <message>
+        <source>Volume Down</source>
+        <translation>Volume bas</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Muet</translation>
+    </message>
+    <message>
+        <source>Keypad /</source>
+        <translation>Pavé numérique /</translation>
+    </message>
+    <message>
+        <source>Keypad Enter</source>
+        <translation>Pavé numérique Entrée</translation>
+    </message>
+    <message>
+        <source>Keypad -</source>
+        <translation>Pavé numérique -</translation>
+    </message>
+    <message>
+        <source>Keypad =</source>
+        <translation>Pavé numérique =</translation>
+    </message>
+    <message>
+        <source>Keypad 0</source>
+        <translation>Pavé numérique 0</translation>
+    </message>
+    <message>
+        <source>Keypad 1</source>
+        <translation>Pavé numérique 1</translation>
+    </message>
+    <message>
+        <source>Keypad 2</source>
+        <translation>Pavé numérique 2</translation>
+    </message>
+    <message>
+        <source>Keypad 3</source>
+        <translation>Pavé numérique 3</translation>
+    </message>
+    <message>
+        <source>Keypad 4</source>
+        <translation>Pavé numérique 4</translation>
+    </message>
+    <message>
+        <source>Keypad 5</source>
+        <translation>Pavé numérique 5</translation>
+    </message>
+    <message>
+        <source>Keypad 6</source>
+        <translation>Pavé numérique 6</translation>
+    </message>
+    <message>
+        <source>Keypad 7</source>
+        <translation>Pavé numérique 7</translation>
+    </message>
+    <message>
+        <source>Keypad 8</source>
+        <translation>Pavé numérique 8</translation>
+    </message>
+    <message>
+        <source>Keypad 9</source>
+        <translation>Pavé numérique 9</translation>
+    </message>
+    <message>
+        <source>Insert</source>
+        <translation>Inser</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Début</translation>
+    </message>
+    <message>
+        <source>Page Up</source>
+        <translation>Page préc.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Suppr</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Page Down</source>
+        <translation>Page suiv.</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Gauche</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Droite</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Bas</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Haut</translation>
+    </message>
+</context>
+<context>
     <name>karvo::NotificationManager</name>
     <message>
         <source>Screenshot Saved</source>

@@ -1,5 +1,7 @@
 #include "shortcuts/KeyPositions.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace karvo {
@@ -11,7 +13,9 @@ struct KeyPosition {
     const char* name;
 };
 
-// Carbon virtual key codes (ANSI) beside the evdev code of the key at the same place.
+// Carbon virtual key codes (ANSI) beside the evdev code of the key at the same place. The
+// names stay English here (the portal's triggers are made from them); the recorder shows
+// them translated.
 constexpr std::array<KeyPosition, 103> positions = {{
     {0, 30, "A"},
     {1, 31, "S"},
@@ -49,7 +53,7 @@ constexpr std::array<KeyPosition, 103> positions = {{
     {33, 26, "["},
     {34, 23, "I"},
     {35, 25, "P"},
-    {36, 28, "Return"},
+    {36, 28, QT_TRANSLATE_NOOP("karvo::KeyNames", "Return")},
     {37, 38, "L"},
     {38, 36, "J"},
     {39, 40, "'"},
@@ -61,35 +65,35 @@ constexpr std::array<KeyPosition, 103> positions = {{
     {45, 49, "N"},
     {46, 50, "M"},
     {47, 52, "."},
-    {48, 15, "Tab"},
-    {49, 57, "Space"},
+    {48, 15, QT_TRANSLATE_NOOP("karvo::KeyNames", "Tab")},
+    {49, 57, QT_TRANSLATE_NOOP("karvo::KeyNames", "Space")},
     {50, 41, "`"},
-    {51, 14, "Backspace"},
-    {53, 1, "Escape"},
+    {51, 14, QT_TRANSLATE_NOOP("karvo::KeyNames", "Backspace")},
+    {53, 1, QT_TRANSLATE_NOOP("karvo::KeyNames", "Escape")},
     {64, 187, "F17"},
-    {65, 83, "Keypad ."},
-    {67, 55, "Keypad *"},
-    {69, 78, "Keypad +"},
-    {72, 115, "Volume Up"},
-    {73, 114, "Volume Down"},
-    {74, 113, "Mute"},
-    {75, 98, "Keypad /"},
-    {76, 96, "Keypad Enter"},
-    {78, 74, "Keypad -"},
+    {65, 83, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad .")},
+    {67, 55, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad *")},
+    {69, 78, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad +")},
+    {72, 115, QT_TRANSLATE_NOOP("karvo::KeyNames", "Volume Up")},
+    {73, 114, QT_TRANSLATE_NOOP("karvo::KeyNames", "Volume Down")},
+    {74, 113, QT_TRANSLATE_NOOP("karvo::KeyNames", "Mute")},
+    {75, 98, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad /")},
+    {76, 96, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad Enter")},
+    {78, 74, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad -")},
     {79, 188, "F18"},
     {80, 189, "F19"},
-    {81, 117, "Keypad ="},
-    {82, 82, "Keypad 0"},
-    {83, 79, "Keypad 1"},
-    {84, 80, "Keypad 2"},
-    {85, 81, "Keypad 3"},
-    {86, 75, "Keypad 4"},
-    {87, 76, "Keypad 5"},
-    {88, 77, "Keypad 6"},
-    {89, 71, "Keypad 7"},
+    {81, 117, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad =")},
+    {82, 82, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 0")},
+    {83, 79, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 1")},
+    {84, 80, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 2")},
+    {85, 81, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 3")},
+    {86, 75, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 4")},
+    {87, 76, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 5")},
+    {88, 77, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 6")},
+    {89, 71, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 7")},
     {90, 190, "F20"},
-    {91, 72, "Keypad 8"},
-    {92, 73, "Keypad 9"},
+    {91, 72, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 8")},
+    {92, 73, QT_TRANSLATE_NOOP("karvo::KeyNames", "Keypad 9")},
     {96, 63, "F5"},
     {97, 64, "F6"},
     {98, 65, "F7"},
@@ -103,19 +107,19 @@ constexpr std::array<KeyPosition, 103> positions = {{
     {109, 68, "F10"},
     {111, 88, "F12"},
     {113, 185, "F15"},
-    {114, 110, "Insert"},
-    {115, 102, "Home"},
-    {116, 104, "Page Up"},
-    {117, 111, "Delete"},
+    {114, 110, QT_TRANSLATE_NOOP("karvo::KeyNames", "Insert")},
+    {115, 102, QT_TRANSLATE_NOOP("karvo::KeyNames", "Home")},
+    {116, 104, QT_TRANSLATE_NOOP("karvo::KeyNames", "Page Up")},
+    {117, 111, QT_TRANSLATE_NOOP("karvo::KeyNames", "Delete")},
     {118, 62, "F4"},
-    {119, 107, "End"},
+    {119, 107, QT_TRANSLATE_NOOP("karvo::KeyNames", "End")},
     {120, 60, "F2"},
-    {121, 109, "Page Down"},
+    {121, 109, QT_TRANSLATE_NOOP("karvo::KeyNames", "Page Down")},
     {122, 59, "F1"},
-    {123, 105, "Left"},
-    {124, 106, "Right"},
-    {125, 108, "Down"},
-    {126, 103, "Up"},
+    {123, 105, QT_TRANSLATE_NOOP("karvo::KeyNames", "Left")},
+    {124, 106, QT_TRANSLATE_NOOP("karvo::KeyNames", "Right")},
+    {125, 108, QT_TRANSLATE_NOOP("karvo::KeyNames", "Down")},
+    {126, 103, QT_TRANSLATE_NOOP("karvo::KeyNames", "Up")},
 }};
 
 const KeyPosition* byCarbon(int code) {

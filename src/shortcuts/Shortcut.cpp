@@ -75,7 +75,8 @@ std::uint32_t carbonModifiers(std::uint32_t keyMask) {
 
 namespace {
 
-QString label(const Shortcut& shortcut, QString (*name)(const char*)) {
+QString label(const Shortcut& shortcut, QString (*name)(const char*),
+              QString (*key)(const QString&)) {
     const std::uint32_t m = keyModifiers(shortcut.carbonModifiers);
     QStringList parts;
     if (m & ctrlModifier)
@@ -86,20 +87,25 @@ QString label(const Shortcut& shortcut, QString (*name)(const char*)) {
         parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Shift"));
     if (m & superModifier)
         parts << name(QT_TRANSLATE_NOOP("karvo::Shortcut", "Super"));
-    parts << carbonKeyName(shortcut.carbonKeyCode);
+    parts << key(carbonKeyName(shortcut.carbonKeyCode));
     return parts.join(QLatin1Char('+'));
 }
 
 } // namespace
 
 QString shortcutLabel(const Shortcut& shortcut) {
-    return label(shortcut, [](const char* text) { return QString::fromLatin1(text); });
+    return label(
+        shortcut, [](const char* text) { return QString::fromLatin1(text); },
+        [](const QString& key) { return key; });
 }
 
 QString translatedShortcutLabel(const Shortcut& shortcut) {
-    return label(shortcut, [](const char* text) {
-        return QCoreApplication::translate("karvo::Shortcut", text);
-    });
+    return label(
+        shortcut,
+        [](const char* text) { return QCoreApplication::translate("karvo::Shortcut", text); },
+        [](const QString& key) {
+            return QCoreApplication::translate("karvo::KeyNames", key.toUtf8().constData());
+        });
 }
 
 std::optional<QString> shortcutRefusal(const Shortcut& shortcut) {

@@ -87,6 +87,8 @@ struct FakeShortcuts final : GlobalShortcuts {
         // One recorded, so the recorder shows a combination with modifiers.
         if (name == QLatin1String("captureText"))
             return Shortcut{0, carbon::command | carbon::shift | carbon::option};
+        if (name == QLatin1String("captureImage"))
+            return Shortcut{49, carbon::command}; // Space
         return std::nullopt;
     }
     void setShortcut(const QString&, std::optional<Shortcut>) override {}
@@ -351,8 +353,10 @@ TEST(GermanSessionTest, MenusSettingsAndTooltipsAreGerman) {
     // The recorded shortcut in the desktop's names of the keys.
     auto* recorder = settings.window->findChild<ShortcutRecorder*>(QStringLiteral("captureText"));
     ASSERT_TRUE(recorder);
-    EXPECT_TRUE(recorder->text().startsWith(QStringLiteral("Strg+Alt+Umschalt+")))
-        << qPrintable(recorder->text());
+    EXPECT_EQ(recorder->text(), QStringLiteral("Strg+Alt+Umschalt+A"));
+    recorder = settings.window->findChild<ShortcutRecorder*>(QStringLiteral("captureImage"));
+    ASSERT_TRUE(recorder);
+    EXPECT_EQ(recorder->text(), QStringLiteral("Strg+Leertaste"));
 
     // Tooltips and what a screen reader says.
     CommandField command(QStringLiteral("karvo capture"));
