@@ -103,6 +103,32 @@ TEST_P(TrayTest, APanelReadsTheIconAndMenuAndStartsACaptureFromIt) {
     ASSERT_NO_FATAL_FAILURE(cancelCapture());
 }
 
+// A German session: the menu a panel reads is German, its key hints as before.
+TEST_P(TrayTest, AGermanSessionGetsAGermanMenu) {
+    karvo().setVariable("LANG", "de_DE.UTF-8");
+    std::string error;
+    ASSERT_TRUE(startWatcher({}, &error)) << error;
+    ASSERT_TRUE(karvo().startInstance(&error)) << error;
+    std::vector<std::string> menu;
+    const bool read = waitUntil(
+        [&] {
+            menu.clear();
+            for (const std::string& l : logLines()) {
+                if (l.rfind("separator ", 0) == 0)
+                    menu.push_back("---");
+                else if (l.rfind("item ", 0) == 0)
+                    menu.push_back(l.substr(l.find(' ', 5) + 1));
+            }
+            return !menu.empty() && menu.back().rfind("Beenden", 0) == 0;
+        },
+        30s, 10ms);
+    ASSERT_TRUE(read) << readFile(logPath()) << karvo().instanceErr();
+    EXPECT_EQ(menu, (std::vector<std::string>{
+                        "Aufnahme starten -", "---", "Bild aufnehmen -", "Text aufnehmen -", "---",
+                        "Nach Aktualisierungen suchen … -", "---", "Einstellungen … Control+,",
+                        "Über -", "---", "Beenden Control+Q"}));
+}
+
 TEST_P(TrayTest, AStoredFalseRegistersNoItem) {
     {
         QSettings s(QString::fromStdString(desktop().home() + "/.config/app.karvo.Karvo.conf"),
