@@ -173,12 +173,13 @@ ZSH
 # A launcher's D-Bus activation of a desktop action: a private X server and session bus that
 # knows the installed service; the bus starts Karvo, which runs the action.
 check_activation() { # <D-Bus service folder> <HOME> <name of this check>
-    local services=$1 home=$2 d=$tmp/activation-$3 bus_pid x_pid address
+    local services=$1 home=$2 d=$tmp/activation-$3 bus_pid x_pid
     if ! command -v Xvfb >/dev/null || ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
         step "SKIPPED the D-Bus activation check: Xvfb, dbus-daemon or gdbus is missing"
         return
     fi
-    mkdir -p -m 700 "$d" "$d/run" "$d/dump" "$home"
+    mkdir -p "$d/run" "$d/dump" "$home"
+    chmod 700 "$d" "$d/run" "$d/dump" "$home"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 &
     x_pid=$!
     pids+=("$x_pid")
