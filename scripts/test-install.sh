@@ -260,7 +260,7 @@ check_wayland_start() { # <karvo binary>
         local cmd=("${session[@]}" DISPLAY="$display" "$karvo")
         if [[ $hide == 1 ]]; then
             cmd=(unshare --user --map-root-user --mount sh -c \
-                'mount --bind "$0" "$1" && shift 2 && exec "$@"' "$d/platforms" "$plugins/platforms" "${cmd[@]}")
+                'mount --bind "$0" "$1" && shift && exec "$@"' "$d/platforms" "$plugins/platforms" "${cmd[@]}")
         fi
         "${cmd[@]}" >"$d/$name.out" 2>"$d/$name.err" &
         pid=$!
@@ -299,7 +299,7 @@ check_wayland_start() { # <karvo binary>
 
     # Without it and without an X display: a clear line, not Qt's abort.
     local rc=0
-    unshare --user --map-root-user --mount sh -c 'mount --bind "$0" "$1" && shift 2 && exec "$@"' \
+    unshare --user --map-root-user --mount sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
         "$d/platforms" "$plugins/platforms" "${session[@]}" "$karvo" >/dev/null 2>"$d/nodisplay.err" || rc=$?
     [[ $rc -eq 1 ]] && grep -qF "no X display (DISPLAY) to run on instead" "$d/nodisplay.err" ||
         fail "without the plugin or an X display: exit $rc, $(cat "$d/nodisplay.err")"
@@ -425,10 +425,10 @@ check_binary "$tmp/debroot/usr/bin/karvo"
 check_launchers "$tmp/debroot/usr" /usr/bin/karvo
 # Built with Debian's hardening and stripped of the compilers' notes.
 for elf in "$tmp/debroot/usr/bin/karvo" "$tmp/debroot/usr/$deb_libdir/karvo/libkarvo-tesseract.so"; do
-    readelf -d "$elf" | grep -q 'FLAGS.*\bNOW\b' || fail "$elf is not linked with -z now"
-    readelf -S -W "$elf" | grep -qF ' .comment ' && fail "$elf has a .comment section"
+    readelf -d "$elf" | grep 'FLAGS.*\bNOW\b' >/dev/null || fail "$elf is not linked with -z now"
+    readelf -S -W "$elf" | grep -F ' .comment ' >/dev/null && fail "$elf has a .comment section"
 done
-readelf --dyn-syms -W "$tmp/debroot/usr/bin/karvo" | grep -q '__[a-z]*_chk@' ||
+readelf --dyn-syms -W "$tmp/debroot/usr/bin/karvo" | grep '__[a-z]*_chk@' >/dev/null ||
     fail "the program calls no fortified function"
 # Dated by the commit the package was built from, not by the build.
 commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')

@@ -71,7 +71,7 @@ TEST(SessionType, FindsTheWaylandPluginInAnyOfTheFolders) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const auto folderWith = [&root](const QString& name, const QStringList& files) {
-        const QString folder = root.filePath(name);
+        QString folder = root.filePath(name);
         QDir().mkpath(folder);
         for (const QString& f : files) {
             QFile file(folder + QLatin1Char('/') + f);
