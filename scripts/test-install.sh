@@ -434,9 +434,10 @@ readelf --dyn-syms -W "$tmp/debroot/usr/bin/karvo" | grep '__[a-z]*_chk@' >/dev/
 commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')
 zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | grep -qF "  $commit_date" ||
     fail "the changelog is not dated by the last commit ($commit_date): $(zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | tail -n1)"
-# The About tab names the build.
-grep -qaF "$(git describe --always --dirty)" "$tmp/debroot/usr/bin/karvo" ||
-    fail "the program does not carry its build, $(git describe --always --dirty)"
+# The About tab names the build that package.sh chose.
+build_number=$(sed -n 's/^KARVO_BUILD_NUMBER:STRING=//p' "$KARVO_PACKAGE_BUILD_DIR/CMakeCache.txt")
+[[ -n "$build_number" ]] || fail "package.sh named no build"
+grep -qaF "$build_number" "$tmp/debroot/usr/bin/karvo" || fail "the program does not carry its build, $build_number"
 check_wayland_start "$tmp/debroot/usr/bin/karvo"
 
 # -- the release archive, its feed and signature, with throw-away keys
