@@ -112,6 +112,9 @@ check_binary() { # <karvo binary>
     local out
     out=$(env -i PATH=/usr/bin:/bin "$1" --version) || fail "$1 --version failed"
     [[ "$out" == "karvo $version" ]] || fail "$1 --version said: $out"
+    out=$(env -i PATH=/usr/bin:/bin "$1" --help) || fail "$1 --help failed"
+    tr -s ' \n' ' ' <<<"$out" | grep -qF 'in the running instance, starting one if none runs' ||
+        fail "$1 --help does not say that capture starts an instance: $out"
     # The recognizer's libraries load with its module, at the first recognition only.
     readelf -d "$1" | grep -E 'NEEDED.*(tesseract|lept)' && fail "$1 links the recognizer's libraries"
     check_text "$1"
@@ -141,6 +144,12 @@ check_man() { # <page>
     err=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >"$tmp/man.txt") || fail "man -l $1 failed: $err"
     [[ -z "$err" ]] || fail "man warns about $1: $err"
     grep -q 'capture \[--mode mode\]' "$tmp/man.txt" || fail "the man page lacks the capture command"
+    # What they say of capture is what the program does: it becomes the instance if none runs.
+    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'starting one if none runs' || fail "the man page does not say capture starts an instance"
+    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'THE EDITOR .* Ctrl+S Save the selection' ||
+        fail "the man page lacks the editor's keys"
+    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'Pictures/Screenshots\|Screenshots folder in the Pictures folder' ||
+        fail "the man page does not name the default save folder"
 }
 
 check_completions() { # <prefix> <zsh completion folder>
@@ -401,6 +410,7 @@ karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/ho
 # -- the Debian package
 step "Debian package"
 export KARVO_PACKAGE_BUILD_DIR=$build/package KARVO_DIST_DIR=$tmp/dist
+commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')
 scripts/package.sh deb >"$tmp/package-deb.log" 2>&1 || { tail -n 30 "$tmp/package-deb.log" >&2; fail "scripts/package.sh deb"; }
 deb=$(ls "$tmp"/dist/karvo_"$version"_*.deb)
 deb_libdir=$(libdir_of "$KARVO_PACKAGE_BUILD_DIR")
@@ -431,13 +441,14 @@ done
 readelf --dyn-syms -W "$tmp/debroot/usr/bin/karvo" | grep '__[a-z]*_chk@' >/dev/null ||
     fail "the program calls no fortified function"
 # Dated by the commit the package was built from, not by the build.
-commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')
 zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | grep -qF "  $commit_date" ||
     fail "the changelog is not dated by the last commit ($commit_date): $(zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | tail -n1)"
 # The About tab names the build that package.sh chose.
 build_number=$(sed -n 's/^KARVO_BUILD_NUMBER:STRING=//p' "$KARVO_PACKAGE_BUILD_DIR/CMakeCache.txt")
 [[ -n "$build_number" ]] || fail "package.sh named no build"
-grep -qaF "$build_number" "$tmp/debroot/usr/bin/karvo" || fail "the program does not carry its build, $build_number"
+# A QStringLiteral: UTF-16.
+strings -e l "$tmp/debroot/usr/bin/karvo" | grep -xF "$build_number" >/dev/null ||
+    fail "the program does not carry its build, $build_number"
 check_wayland_start "$tmp/debroot/usr/bin/karvo"
 
 # -- the release archive, its feed and signature, with throw-away keys
