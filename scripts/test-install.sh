@@ -113,7 +113,7 @@ check_binary() { # <karvo binary>
     out=$(env -i PATH=/usr/bin:/bin "$1" --version) || fail "$1 --version failed"
     [[ "$out" == "karvo $version" ]] || fail "$1 --version said: $out"
     out=$(env -i PATH=/usr/bin:/bin "$1" --help) || fail "$1 --help failed"
-    tr -s ' \n' ' ' <<<"$out" | grep -qF 'in the running instance, starting one if none runs' ||
+    grep -qF 'in the running instance, starting one if none runs' <<<"$(tr -s ' \n' ' ' <<<"$out")" ||
         fail "$1 --help does not say that capture starts an instance: $out"
     # The recognizer's libraries load with its module, at the first recognition only.
     readelf -d "$1" | grep -E 'NEEDED.*(tesseract|lept)' && fail "$1 links the recognizer's libraries"
@@ -145,10 +145,12 @@ check_man() { # <page>
     [[ -z "$err" ]] || fail "man warns about $1: $err"
     grep -q 'capture \[--mode mode\]' "$tmp/man.txt" || fail "the man page lacks the capture command"
     # What they say of capture is what the program does: it becomes the instance if none runs.
-    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'starting one if none runs' || fail "the man page does not say capture starts an instance"
-    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'THE EDITOR .* Ctrl+S Save the selection' ||
+    local flat
+    flat=$(tr -s ' \n' ' ' <"$tmp/man.txt")
+    grep -q 'starting one if none runs' <<<"$flat" || fail "the man page does not say capture starts an instance"
+    grep -q 'THE EDITOR .* Ctrl+S Save the selection' <<<"$flat" ||
         fail "the man page lacks the editor's keys"
-    tr -s ' \n' ' ' <"$tmp/man.txt" | grep -q 'Pictures/Screenshots\|Screenshots folder in the Pictures folder' ||
+    grep -q 'Pictures/Screenshots\|Screenshots folder in the Pictures folder' <<<"$flat" ||
         fail "the man page does not name the default save folder"
 }
 
