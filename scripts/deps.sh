@@ -15,10 +15,10 @@ runtime=(
 testing=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libxcb-res0-dev libxcb-xtest0-dev
     xvfb xserver-xorg-core xserver-xorg-video-dummy xdotool xclip x11-xserver-utils x11-utils
-    x11-apps dbus dbus-x11 openbox trayer clang-format clang-tidy procps util-linux libpng-dev
+    dbus dbus-x11 openbox trayer clang-format clang-tidy procps util-linux libpng-dev
     desktop-file-utils appstream lintian dpkg-dev file man-db zsh fish libglib2.0-bin
     libxcb-xfixes0-dev openssl fonts-dejavu-core binutils shellcheck
-    sway swaybg wtype wl-clipboard grim pipewire
+    sway swaybg wtype wl-clipboard pipewire
     xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk
     clang libclang-rt-14-dev
 )
