@@ -412,6 +412,15 @@ karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/ho
 # -- the Debian package
 step "Debian package"
 export KARVO_PACKAGE_BUILD_DIR=$build/package KARVO_DIST_DIR=$tmp/dist
+# Without dpkg-shlibdeps the package would depend on none of its libraries: no package at all.
+mkdir "$tmp/bin-without-shlibdeps"
+for f in /usr/local/bin/* /usr/bin/* /bin/*; do
+    [[ "${f##*/}" == dpkg-shlibdeps ]] || ln -sf "$f" "$tmp/bin-without-shlibdeps/"
+done
+PATH=$tmp/bin-without-shlibdeps scripts/package.sh deb >/dev/null 2>"$tmp/refused" &&
+    fail "package.sh deb made a package without dpkg-shlibdeps"
+grep -q "missing dpkg-shlibdeps" "$tmp/refused" ||
+    fail "package.sh deb did not say dpkg-shlibdeps is missing: $(cat "$tmp/refused")"
 commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')
 scripts/package.sh deb >"$tmp/package-deb.log" 2>&1 || { tail -n 30 "$tmp/package-deb.log" >&2; fail "scripts/package.sh deb"; }
 deb=$(ls "$tmp"/dist/karvo_"$version"_*.deb)
