@@ -79,8 +79,9 @@ deb)
     deb=$(find "$dist/.cpack" -maxdepth 1 -name 'karvo_*.deb' | head -n1)
     [[ -n "$deb" ]] || fail "cpack made no package"
     # A package whose libraries were not looked up depends on no libc.
-    dpkg-deb -f "$deb" Depends | grep -q '\blibc6\b' ||
-        fail "$deb depends on no library (did dpkg-shlibdeps run?): $(dpkg-deb -f "$deb" Depends)"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    grep -q '\blibc6\b' <<<"$depends" ||
+        fail "$deb depends on no library (did dpkg-shlibdeps run?): $depends"
     mv -f "$deb" "$dist/"
     rm -rf "$dist/.cpack"
     echo "$dist/$(basename "$deb")"
