@@ -76,7 +76,7 @@ start_karvo() {
     TRACE=$WORK/trace-$DISPLAY.log
     QT_SCREEN_SCALE_FACTORS=${1:-} KARVO_TRACE=1 "$KARVO" --autostart >"$WORK/karvo.out" 2>"$TRACE" &
     KARVO_PID=$!
-    PIDS+=($KARVO_PID)
+    PIDS+=("$KARVO_PID")
     for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done
     [[ -S $SOCKET ]] || { echo "karvo did not start" >&2; cat "$TRACE" >&2; exit 1; }
     sleep 2 # let start-up (and the warm-up capture a second in) settle before the idle figure

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the benchmark scripts share; sourced, not run.
 
 # Every program named must be on PATH.
@@ -33,7 +34,7 @@ start_xvfb_session() {
     export DISPLAY=:$n
     export DBUS_SESSION_BUS_ADDRESS
     DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=4 4>"$WORK/bus.pid")
-    PIDS+=($(cat "$WORK/bus.pid"))
+    PIDS+=("$(cat "$WORK/bus.pid")")
     export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }

@@ -39,7 +39,7 @@ read -r -t 15 n <"$WORK/displayfd"
 export DISPLAY=:$n
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=4 4>"$WORK/bus.pid")
-PIDS+=($(cat "$WORK/bus.pid"))
+PIDS+=("$(cat "$WORK/bus.pid")")
 export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config
 mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 SOCKET=$XDG_RUNTIME_DIR/app.karvo.Karvo.socket
@@ -60,7 +60,7 @@ overlays_gone() {
 start_instance() {
     KARVO_TRACE=1 "$KARVO" --autostart >"$WORK/karvo.out" 2>"$WORK/trace.log" &
     pid=$!
-    PIDS+=($pid)
+    PIDS+=("$pid")
     for _ in $(seq 500); do [[ -S $SOCKET ]] && break; sleep 0.01; done
     [[ -S $SOCKET ]] || { echo "karvo did not start" >&2; cat "$WORK/karvo.out" >&2; exit 1; }
     sleep 3 # start-up and the warm-up capture a second in settled

@@ -33,7 +33,7 @@ gone() { ! shown; }
 
 "$KARVO" --autostart >"$WORK/karvo.out" 2>&1 &
 pid=$!
-PIDS+=($pid)
+PIDS+=("$pid")
 # Past the launch and the warm-up capture a second after it.
 sleep 4
 before=$(rss)

@@ -20,11 +20,28 @@ pixel resolution and lets you drag out a region. Depending on the mode it
 copies the region as a PNG at once, recognizes its text and copies that, or
 opens an editor where the region can be annotated, then copied or saved.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The recognizer loads the English model at run time, which no library dependency names.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, qt6-translations-l10n")
+# Loaded at run time, which no library dependency names: the recognizer's English model, and
+# Qt's Wayland platform plugin, without which a Wayland session captures nothing, and Qt's
+# own translations.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tesseract-ocr-eng, qt6-wayland, qt6-translations-l10n")
+# A Wayland desktop's screenshots and shortcuts come through the portal and its desktop's
+# backend.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xdg-desktop-portal, xdg-desktop-portal-gnome | xdg-desktop-portal-kde | xdg-desktop-portal-wlr | xdg-desktop-portal-gtk")
 
 # Every Debian package carries its copyright and changelog.
 set(_doc ${CMAKE_CURRENT_BINARY_DIR}/debian-doc)
+# Dated by the last commit, so that the same sources give the same package; string(TIMESTAMP)
+# reads SOURCE_DATE_EPOCH.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    execute_process(COMMAND git log -1 --format=%ct
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE _commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+        RESULT_VARIABLE _git_result ERROR_QUIET)
+    if(_git_result EQUAL 0 AND _commit_time)
+        set(ENV{SOURCE_DATE_EPOCH} ${_commit_time})
+    endif()
+endif()
 string(TIMESTAMP _changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 file(WRITE ${_doc}/changelog
     "karvo (${PROJECT_VERSION}) unstable; urgency=medium\n\n"

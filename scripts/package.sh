@@ -28,13 +28,40 @@ fail() {
     exit 1
 }
 
+# What the packages are made with, checked before anything is built: without dpkg-shlibdeps
+# CPack would make a package that depends on none of the libraries it links.
+need_programs() { # <program>...
+    local p missing=()
+    for p in "$@"; do command -v "$p" >/dev/null || missing+=("$p"); done
+    ((${#missing[@]} == 0)) ||
+        fail "missing ${missing[*]}: run scripts/deps.sh --test (dpkg-dev, file, binutils) first"
+}
+
+# Reproducible: dates from the last commit, the build named after it.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+export SOURCE_DATE_EPOCH
+build_id=${KARVO_BUILD_ID:-$(git describe --always --dirty 2>/dev/null || echo unknown)}
+
 configure_and_build() { # <build dir> <cmake options>...
     local dir=$1
     shift
     # The packages' maintainer comes from the build: $KARVO_MAINTAINER, "Name <address>".
     [[ -n "${KARVO_MAINTAINER:-}" ]] && set -- "$@" "-DKARVO_MAINTAINER=$KARVO_MAINTAINER"
+    # Debian's hardening (fortified functions, stack protector, full RELRO with bind-now), and
+    # a strip that also drops the compilers' .comment notes.
+    local flags=(CPPFLAGS CXXFLAGS CFLAGS LDFLAGS) f
+    local -A value
+    for f in "${flags[@]}"; do
+        value[$f]=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$f") ||
+            fail "dpkg-buildflags --get $f failed"
+    done
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKARVO_BUILD_TESTS=OFF \
-        -DKARVO_BUILD_BENCH=OFF "$@" >/dev/null
+        -DKARVO_BUILD_BENCH=OFF "-DKARVO_BUILD_NUMBER=$build_id" \
+        "-DCMAKE_CXX_FLAGS=${value[CPPFLAGS]} ${value[CXXFLAGS]}" \
+        "-DCMAKE_C_FLAGS=${value[CPPFLAGS]} ${value[CFLAGS]}" \
+        "-DCMAKE_EXE_LINKER_FLAGS=${value[LDFLAGS]}" "-DCMAKE_SHARED_LINKER_FLAGS=${value[LDFLAGS]}" \
+        "-DCMAKE_MODULE_LINKER_FLAGS=${value[LDFLAGS]}" "-DCMAKE_STRIP=$root/scripts/strip.sh" \
+        "$@" >/dev/null
     cmake --build "$dir"
 }
 
@@ -44,6 +71,7 @@ version_of() { # <build dir>
 
 case $mode in
 deb)
+    need_programs dpkg-buildflags dpkg-shlibdeps file objcopy strip
     dir=$work
     configure_and_build "$dir" -DCMAKE_INSTALL_PREFIX=/usr -DKARVO_SELF_UPDATE=OFF \
         -DKARVO_RELOCATABLE=OFF
@@ -52,11 +80,16 @@ deb)
         fail "cpack failed; its log: $dist/.cpack/_CPack_Packages"
     deb=$(find "$dist/.cpack" -maxdepth 1 -name 'karvo_*.deb' | head -n1)
     [[ -n "$deb" ]] || fail "cpack made no package"
+    # A package whose libraries were not looked up depends on no libc.
+    depends=$(dpkg-deb -f "$deb" Depends)
+    grep -q '\blibc6\b' <<<"$depends" ||
+        fail "$deb depends on no library (did dpkg-shlibdeps run?): $depends"
     mv -f "$deb" "$dist/"
     rm -rf "$dist/.cpack"
     echo "$dist/$(basename "$deb")"
     ;;
 release)
+    need_programs dpkg-buildflags strip objcopy
     # The key first: a release that cannot be signed is not built.
     if [[ -z "${KARVO_FEED_SECRET_KEY:-}" ]]; then
         key=${KARVO_FEED_SECRET_KEY_FILE:-}
@@ -88,14 +121,13 @@ release)
     # whoever unpacks it; the same tree gives the same bytes.
     (cd "$stage/$name" && find . -type f | sort) |
         tar --no-recursion --owner=0 --group=0 --numeric-owner \
-            --mtime="@$(git log -1 --format=%ct 2>/dev/null || echo 0)" \
+            --mtime="@$SOURCE_DATE_EPOCH" \
             -C "$stage/$name" -czf "$dist/$name.tar.gz" -T -
 
-    build=${KARVO_BUILD_ID:-$(git describe --always --dirty 2>/dev/null || echo unknown)}
     "$feedtool" notes "$stage/$name/share/metainfo/app.karvo.Karvo.metainfo.xml" "$version" \
         >"$stage/notes.txt"
-    "$feedtool" write --days "${KARVO_FEED_DAYS:-30}" "$dist/$name.tar.gz" "$url/$name.tar.gz" "$version" "$build" \
-        "$stage/notes.txt" >"$dist/feed.json"
+    "$feedtool" write --days "${KARVO_FEED_DAYS:-30}" "$dist/$name.tar.gz" "$url/$name.tar.gz" \
+        "$version" "$build_id" "$stage/notes.txt" >"$dist/feed.json"
     rm -f "$dist/feed.json.sig"
     "$feedtool" sign "$dist/feed.json" "$dist/feed.json.sig"
     mkdir -p "$dist/screenshots"

@@ -90,6 +90,11 @@ validate_desktop() { # <file>
 check_launchers() { # <prefix> <expected Exec>
     local desktop=$1/share/applications/$id.desktop
     validate_desktop "$desktop"
+    # One main category, or menus list Karvo under each.
+    local main
+    main=$(sed -n 's/^Categories=//p' "$desktop" | tr ';' '\n' |
+        grep -cxE 'AudioVideo|Audio|Video|Development|Education|Game|Graphics|Network|Office|Science|Settings|System|Utility' || true)
+    [[ $main -eq 1 ]] || fail "$desktop names $main main categories: $(grep '^Categories=' "$desktop")"
     grep -qx "Exec=$2" "$desktop" || fail "$desktop does not run $2: $(grep '^Exec=' "$desktop" | head -n1)"
     for mode in normal image text; do
         grep -qx "Exec=$2 capture --mode $mode" "$desktop" || fail "no action runs capture --mode $mode"
@@ -107,6 +112,9 @@ check_binary() { # <karvo binary>
     local out
     out=$(env -i PATH=/usr/bin:/bin "$1" --version) || fail "$1 --version failed"
     [[ "$out" == "karvo $version" ]] || fail "$1 --version said: $out"
+    out=$(env -i PATH=/usr/bin:/bin "$1" --help) || fail "$1 --help failed"
+    grep -qF 'in the running instance, starting one if none runs' <<<"$(tr -s ' \n' ' ' <<<"$out")" ||
+        fail "$1 --help does not say that capture starts an instance: $out"
     # The recognizer's libraries load with its module, at the first recognition only.
     readelf -d "$1" | grep -E 'NEEDED.*(tesseract|lept)' && fail "$1 links the recognizer's libraries"
     check_text "$1"
@@ -136,6 +144,14 @@ check_man() { # <page>
     err=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >"$tmp/man.txt") || fail "man -l $1 failed: $err"
     [[ -z "$err" ]] || fail "man warns about $1: $err"
     grep -q 'capture \[--mode mode\]' "$tmp/man.txt" || fail "the man page lacks the capture command"
+    # What they say of capture is what the program does: it becomes the instance if none runs.
+    local flat
+    flat=$(tr -s ' \n' ' ' <"$tmp/man.txt")
+    grep -q 'starting one if none runs' <<<"$flat" || fail "the man page does not say capture starts an instance"
+    grep -q 'THE EDITOR .* Ctrl+S Save the selection' <<<"$flat" ||
+        fail "the man page lacks the editor's keys"
+    grep -q 'Pictures/Screenshots\|Screenshots folder in the Pictures folder' <<<"$flat" ||
+        fail "the man page does not name the default save folder"
 }
 
 check_completions() { # <prefix> <zsh completion folder>
@@ -144,6 +160,12 @@ check_completions() { # <prefix> <zsh completion folder>
                    echo "${COMPREPLY[*]}"' _ "$p/share/bash-completion/completions/karvo") ||
         fail "the bash completion does not load"
     [[ "$out" == "normal image text" ]] || fail "bash completes --mode with: $out"
+    # Bash splits --mode=im at the "=" (COMP_WORDBREAKS): only its line editor shows whether
+    # the completion copes, so an interactive bash on a pseudo-terminal, driven from zsh.
+    check_bash_line "$p/share/bash-completion/completions/karvo" 'karvo capture --mode=im' \
+        'karvo capture --mode=image '
+    check_bash_line "$p/share/bash-completion/completions/karvo" 'karvo capture -m t' \
+        'karvo capture -m text '
     # zsh completes only in an interactive shell's line editor: one on a pseudo-terminal.
     cat >"$tmp/zsh-complete" <<'ZSH'
 zmodload zsh/zpty
@@ -170,15 +192,141 @@ ZSH
     done
 }
 
+# The line bash's editor makes of <typed> and a Tab must be <expected>.
+check_bash_line() { # <completion file> <typed> <expected>
+    cat >"$tmp/bash-complete" <<'ZSH'
+zpty z bash --norc --noprofile -i
+zpty -w z "PS1='\$ '; bind 'set bell-style none'; source ${(q)1}"
+# The completed line, printed between markers by echo in front of it.
+zpty -w -n z "$2"$'\t\C-aecho "<<\C-e>>"\n'
+out=
+deadline=$(( EPOCHSECONDS + 10 ))
+until [[ $out == *$'\n<<'*'>>'* ]] || (( EPOCHSECONDS > deadline )); do
+    zpty -r -t z chunk && out+=$chunk || sleep 0.05
+done
+zpty -d z
+print -r -- ${${out//$'\r'/}##*$'\n<<'}
+ZSH
+    local out
+    out=$(zsh -f -c 'zmodload zsh/zpty zsh/datetime; source "$0"' "$tmp/bash-complete" "$1" "$2") ||
+        fail "the bash completion does not run"
+    out=${out%%">>"*}
+    [[ "$out" == "$3" ]] || fail "bash completes '$2' to '$out', not '$3'"
+}
+
+# The program in a Wayland session (sway, headless), with Qt's Wayland plugin and with that
+# plugin hidden, as on a system without qt6-wayland: there it runs on X11 through XWayland
+# (an Xvfb here), saying what is missing, and its captures say why they cannot work.
+check_wayland_start() { # <karvo binary>
+    local karvo=$1 d=$tmp/wayland plugins
+    local need
+    for need in sway swaymsg Xvfb xwininfo unshare qtpaths6; do
+        command -v "$need" >/dev/null || { step "SKIPPED the Wayland start: $need is missing"; return; }
+    done
+    plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS)
+    if ! unshare --user --map-root-user --mount true 2>/dev/null; then
+        step "SKIPPED the Wayland start: no mount namespace to hide the Wayland plugin in"
+        return
+    fi
+    mkdir -p "$d/sway" "$d/run" "$d/home" "$d/platforms"
+    chmod 700 "$d/run"
+    local asuser=()
+    if [[ $(id -u) -eq 0 ]]; then
+        chmod 755 "$tmp" "$d"
+        chown nobody:nogroup "$d/sway"
+        asuser=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    fi
+    printf 'xwayland disable\noutput HEADLESS-1 mode 1280x800\n' >"$d/sway.conf"
+    chmod 644 "$d/sway.conf"
+    env -i PATH=/usr/bin:/bin HOME="$d/sway" XDG_RUNTIME_DIR="$d/sway" SWAYSOCK="$d/sway/ipc" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        "${asuser[@]}" sway --config "$d/sway.conf" >"$d/sway.log" 2>&1 &
+    local sway_pid=$! x_pid
+    pids+=("$sway_pid")
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 &
+    x_pid=$!
+    pids+=("$x_pid")
+    for _ in $(seq 100); do [[ -s "$d/display" && -S "$d/sway/ipc" ]] && break; sleep 0.1; done
+    [[ -s "$d/display" ]] || fail "Xvfb did not start"
+    [[ -S "$d/sway/ipc" ]] || { cat "$d/sway.log" >&2; fail "sway did not start"; }
+    # sway names its socket wayland-<n> once it listens.
+    local socket=
+    for _ in $(seq 100); do
+        socket=$(find "$d/sway" -maxdepth 1 -name 'wayland-[0-9]' -type s | head -n1)
+        [[ -n "$socket" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$socket" ]] || fail "sway made no Wayland socket"
+    local display
+    display=":$(cat "$d/display")"
+    local session=(env -i PATH=/usr/bin:/bin HOME="$d/home" XDG_RUNTIME_DIR="$d/run"
+        XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$socket")
+    local sway=(env SWAYSOCK="$d/sway/ipc" swaymsg -t get_tree)
+
+    # Run <karvo> with the session's variables (and more), optionally with the plugin hidden,
+    # until <its window shows>; then quit it.
+    run_instance() { # <name> <hide: 0|1> <window shown: command...>
+        local name=$1 hide=$2 pid
+        shift 2
+        local cmd=("${session[@]}" DISPLAY="$display" "$karvo")
+        if [[ $hide == 1 ]]; then
+            cmd=(unshare --user --map-root-user --mount sh -c \
+                'mount --bind "$0" "$1" && shift && exec "$@"' "$d/platforms" "$plugins/platforms" "${cmd[@]}")
+        fi
+        "${cmd[@]}" >"$d/$name.out" 2>"$d/$name.err" &
+        pid=$!
+        pids+=("$pid")
+        local shown=
+        for _ in $(seq 150); do
+            if "$@" >/dev/null 2>&1; then shown=1; break; fi
+            sleep 0.1
+        done
+        [[ -n "$shown" ]] || { cat "$d/$name.err" >&2; fail "$name: Karvo showed no window ($*)"; }
+    }
+    quit_instance() { # <name>
+        "${session[@]}" DISPLAY="$display" "$karvo" quit || fail "$1: karvo quit failed"
+        local p=${pids[-1]}
+        for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$p" 2>/dev/null && fail "$1: the instance did not quit"
+        stop_started "$p"
+    }
+
+    # With the plugin: a Wayland client of sway, and not a word about X11.
+    run_instance wayland 0 sh -c '"$@" | grep -q "\"app_id\": \"app.karvo.Karvo\""' _ "${sway[@]}"
+    grep -q 'XWayland' "$d/wayland.err" "$d/wayland.out" && fail "with the plugin: $(cat "$d/wayland.err")"
+    quit_instance wayland
+
+    # Without it: an X11 client of the X server, which says what is missing.
+    cp -a "$plugins/platforms/." "$d/platforms/"
+    rm -f "$d"/platforms/libqwayland-*.so
+    run_instance xwayland 1 sh -c 'xwininfo -root -tree -display "$0" | grep -q "Karvo"' "$display"
+    grep -qF "Qt's Wayland platform plugin (libqwayland-*.so, in the qt6-wayland package) is missing: running on X11 through XWayland" \
+        "$d/xwayland.err" || fail "without the plugin Karvo said: $(cat "$d/xwayland.err")"
+    "${session[@]}" DISPLAY="$display" "$karvo" capture --mode image || fail "karvo capture failed without the plugin"
+    for _ in $(seq 100); do grep -q 'install qt6-wayland' "$d/xwayland.out" && break; sleep 0.1; done
+    grep -q 'install qt6-wayland' "$d/xwayland.out" ||
+        fail "without the plugin a capture did not say why it cannot work: $(cat "$d/xwayland.out")"
+    quit_instance xwayland
+
+    # Without it and without an X display: a clear line, not Qt's abort.
+    local rc=0
+    unshare --user --map-root-user --mount sh -c 'mount --bind "$0" "$1" && shift && exec "$@"' \
+        "$d/platforms" "$plugins/platforms" "${session[@]}" "$karvo" >/dev/null 2>"$d/nodisplay.err" || rc=$?
+    [[ $rc -eq 1 ]] && grep -qF "no X display (DISPLAY) to run on instead" "$d/nodisplay.err" ||
+        fail "without the plugin or an X display: exit $rc, $(cat "$d/nodisplay.err")"
+    stop_started "$x_pid" "$sway_pid"
+}
+
 # A launcher's D-Bus activation of a desktop action: a private X server and session bus that
 # knows the installed service; the bus starts Karvo, which runs the action.
 check_activation() { # <D-Bus service folder> <HOME> <name of this check>
-    local services=$1 home=$2 d=$tmp/activation-$3 bus_pid x_pid address
+    local services=$1 home=$2 d=$tmp/activation-$3 bus_pid x_pid
     if ! command -v Xvfb >/dev/null || ! command -v dbus-daemon >/dev/null || ! command -v gdbus >/dev/null; then
         step "SKIPPED the D-Bus activation check: Xvfb, dbus-daemon or gdbus is missing"
         return
     fi
-    mkdir -p -m 700 "$d" "$d/run" "$d/dump" "$home"
+    mkdir -p "$d/run" "$d/dump" "$home"
+    chmod 700 "$d" "$d/run" "$d/dump" "$home"
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$d/display" >/dev/null 2>&1 &
     x_pid=$!
     pids+=("$x_pid")
@@ -264,6 +412,16 @@ karvo_for_quit=$p/bin/karvo check_activation "$p/share/dbus-1/services" "$tmp/ho
 # -- the Debian package
 step "Debian package"
 export KARVO_PACKAGE_BUILD_DIR=$build/package KARVO_DIST_DIR=$tmp/dist
+# Without dpkg-shlibdeps the package would depend on none of its libraries: no package at all.
+mkdir "$tmp/bin-without-shlibdeps"
+for f in /usr/local/bin/* /usr/bin/* /bin/*; do
+    [[ "${f##*/}" == dpkg-shlibdeps ]] || ln -sf "$f" "$tmp/bin-without-shlibdeps/"
+done
+PATH=$tmp/bin-without-shlibdeps scripts/package.sh deb >/dev/null 2>"$tmp/refused" &&
+    fail "package.sh deb made a package without dpkg-shlibdeps"
+grep -q "missing dpkg-shlibdeps" "$tmp/refused" ||
+    fail "package.sh deb did not say dpkg-shlibdeps is missing: $(cat "$tmp/refused")"
+commit_date=$(LC_ALL=C date -u -d "@$(git log -1 --format=%ct)" '+%a, %d %b %Y %H:%M:%S +0000')
 scripts/package.sh deb >"$tmp/package-deb.log" 2>&1 || { tail -n 30 "$tmp/package-deb.log" >&2; fail "scripts/package.sh deb"; }
 deb=$(ls "$tmp"/dist/karvo_"$version"_*.deb)
 deb_libdir=$(libdir_of "$KARVO_PACKAGE_BUILD_DIR")
@@ -272,14 +430,37 @@ while read -r f; do
     grep -qxF "${f#"$tmp/deb"}" "$tmp/deb-files" || fail "the package lacks ${f#"$tmp/deb"}"
 done < <(installed_files "$tmp/deb/usr" share/zsh/vendor-completions "$deb_libdir")
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in tesseract-ocr-eng libtesseract5 libqt6widgets6 libxcb-shm0; do
+for need in tesseract-ocr-eng qt6-wayland libc6 libtesseract5 libqt6widgets6 libxcb-shm0; do
     grep -q "\b$need\b" <<<"$depends" || fail "the package does not depend on $need: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for need in xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-kde xdg-desktop-portal-wlr; do
+    grep -q "\b$need\b" <<<"$recommends" || fail "the package does not recommend $need: $recommends"
+done
 [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "the package names no maintainer"
-lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || { cat "$tmp/lintian.log" >&2; fail "lintian reports errors"; }
+# Every tag, down to the pedantic ones.
+lintian -EI --pedantic --fail-on error,warning,info,pedantic "$deb" >"$tmp/lintian.log" 2>&1 ||
+    { cat "$tmp/lintian.log" >&2; fail "lintian reports tags"; }
 dpkg-deb -x "$deb" "$tmp/debroot"
 check_binary "$tmp/debroot/usr/bin/karvo"
 check_launchers "$tmp/debroot/usr" /usr/bin/karvo
+# Built with Debian's hardening and stripped of the compilers' notes.
+for elf in "$tmp/debroot/usr/bin/karvo" "$tmp/debroot/usr/$deb_libdir/karvo/libkarvo-tesseract.so"; do
+    readelf -d "$elf" | grep 'FLAGS.*\bNOW\b' >/dev/null || fail "$elf is not linked with -z now"
+    readelf -S -W "$elf" | grep -F ' .comment ' >/dev/null && fail "$elf has a .comment section"
+done
+readelf --dyn-syms -W "$tmp/debroot/usr/bin/karvo" | grep '__[a-z]*_chk@' >/dev/null ||
+    fail "the program calls no fortified function"
+# Dated by the commit the package was built from, not by the build.
+zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | grep -qF "  $commit_date" ||
+    fail "the changelog is not dated by the last commit ($commit_date): $(zcat "$tmp/debroot/usr/share/doc/karvo/changelog.gz" | tail -n1)"
+# The About tab names the build that package.sh chose.
+build_number=$(sed -n 's/^KARVO_BUILD_NUMBER:STRING=//p' "$KARVO_PACKAGE_BUILD_DIR/CMakeCache.txt")
+[[ -n "$build_number" ]] || fail "package.sh named no build"
+# A QStringLiteral: UTF-16.
+strings -e l "$tmp/debroot/usr/bin/karvo" | grep -xF "$build_number" >/dev/null ||
+    fail "the program does not carry its build, $build_number"
+check_wayland_start "$tmp/debroot/usr/bin/karvo"
 
 # -- the release archive, its feed and signature, with throw-away keys
 step "release archive"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every gate, in order, stopping at the first that fails:
 #   format   the format check (the cheapest failure, before anything is built)
+#   shell    shellcheck -S warning over the shell scripts of scripts/, bench/ and .ci/
 #   strings  the translations are current with the source strings, none unfinished
 #   build    the build with warnings as errors, into build/ (or $KARVO_BUILD_DIR)
 #   suite    every test: unit, widget, e2e
@@ -10,17 +11,17 @@
 #   sanitize a build with AddressSanitizer and UndefinedBehaviorSanitizer (<dir>-asan), every test
 #   debug    a debug build (<dir>-debug), Qt's assertions on: the unit and widget tests
 #   pinned   every test again on two cores of the first build, where timing faults show
-# `scripts/test.sh quick` runs the first five only.
+# `scripts/test.sh quick` runs the first six only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${KARVO_BUILD_DIR:-build}
 quick=false
-gates=10
+gates=11
 case "${1:-}" in
 "") ;;
 quick)
     quick=true
-    gates=5
+    gates=6
     ;;
 *)
     echo "usage: scripts/test.sh [quick]" >&2
@@ -91,8 +92,22 @@ pinned() {
         _ "$dir"
 }
 
+# Those named *.sh and those whose first line runs a shell.
+shell_scripts() {
+    local f
+    while IFS= read -r -d '' f; do
+        if [[ $f == *.sh ]] || head -n1 "$f" | grep -qE '^#!.*[/ ](ba)?sh\b'; then
+            printf '%s\0' "$f"
+        fi
+    done < <(find scripts bench .ci -type f -print0 | sort -z)
+}
+shell() {
+    shell_scripts | xargs -0 shellcheck -S warning
+}
+
 scripts/deps.sh --test
 stage format scripts/check-format.sh
+stage shell shell
 stage strings scripts/check-translations.sh
 stage build env KARVO_BUILD_DIR="$dir" scripts/build.sh -DKARVO_WERROR=ON
 stage suite suite "$dir"

@@ -17,6 +17,16 @@ _karvo() {
         return
     fi
     [[ ${COMP_WORDS[1]} == capture ]] || return
+    # Where "=" breaks words (bash's default), --mode=te is the words --mode, = and te, and
+    # right after the "=" the word completed is the "=" itself.
+    if [[ $cur == = && $prev == --mode ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'normal image text')
+        return
+    fi
+    if [[ $prev == = && $COMP_CWORD -ge 3 && ${COMP_WORDS[COMP_CWORD-2]} == --mode ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'normal image text' -- "$cur")
+        return
+    fi
     case $prev in
         --mode | -m)
             mapfile -t COMPREPLY < <(compgen -W 'normal image text' -- "$cur")

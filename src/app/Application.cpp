@@ -372,7 +372,7 @@ bool Application::start(const std::string& socketPath, QString* error) {
         run(c);
     });
     if (services_->session == SessionType::xwaylandInWayland)
-        printLine(xwaylandNotice());
+        printLine(xwaylandNotice(hasWaylandPlugin(platformPluginFolders())));
     // Off the launch path: a second later, when the desktop has settled.
     QTimer::singleShot(1000, this, [this] {
         // What the launch alone read of library code and fonts (start-up, the tray, the bus)
@@ -425,7 +425,7 @@ void Application::run(const Command& command) {
     case Command::Kind::capture:
         // Through XWayland the capture would freeze only the X11 windows: say so instead.
         if (services_->session == SessionType::xwaylandInWayland) {
-            printLine(xwaylandNotice());
+            printLine(xwaylandNotice(hasWaylandPlugin(platformPluginFolders())));
             break;
         }
         hooks().sinceRequest.start();

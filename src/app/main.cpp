@@ -123,9 +123,18 @@ int main(int argc, char** argv) {
             qputenv("WAYLAND_DISPLAY", QByteArray(runtime) + '/' + wayland);
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(folder.path));
     }
-    // Wayland in a Wayland session, X11 otherwise, unless the user chose.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", preferredQtPlatform(qgetenv("WAYLAND_DISPLAY")));
+    // Wayland in a Wayland session, X11 otherwise, unless the user chose. Without Qt's Wayland
+    // plugin Qt would abort; XWayland at least keeps the tray and says why captures fail.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const PlatformChoice choice =
+            chooseQtPlatform(qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
+                             hasWaylandPlugin(platformPluginFolders()));
+        if (!choice.notice.isEmpty())
+            std::fprintf(stderr, "karvo: %s\n", qPrintable(choice.notice));
+        if (choice.platform.isEmpty())
+            return 1;
+        qputenv("QT_QPA_PLATFORM", choice.platform);
+    }
 
     keepTheHeapTrimmable();
     QApplication app(argc, argv);

@@ -3,8 +3,7 @@
 #include "png/PngHuffman.h"
 #include "png/PngMatch.h"
 
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -129,7 +128,7 @@ std::unique_ptr<BandDeflater> makeZlibDeflater(int level, bool filtered) {
 }
 
 std::uint32_t adler32(std::uint32_t adler, const std::uint8_t* data, std::size_t size) {
-    return isal_adler32(adler, data, size);
+    return libdeflate_adler32(adler, data, size);
 }
 
 std::uint32_t adler32Combine(std::uint32_t a, std::uint32_t b, std::size_t sizeB) {
@@ -137,7 +136,7 @@ std::uint32_t adler32Combine(std::uint32_t a, std::uint32_t b, std::size_t sizeB
 }
 
 std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    return crc32_gzip_refl(crc, data, size);
+    return libdeflate_crc32(crc, data, size);
 }
 
 std::uint32_t crc32Combine(std::uint32_t a, std::uint32_t b, std::size_t sizeB) {
