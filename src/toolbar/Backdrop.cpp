@@ -8,12 +8,6 @@
 #include <optional>
 
 namespace karvo::toolbar {
-namespace {
-
-// A little above the threshold: painting rounds, and antialiased label edges blend further.
-constexpr double labelContrastAimed = minimumLabelContrast + 0.2;
-
-} // namespace
 
 Backdrop backdropOf(QWidget* layer, const QRectF& area) {
     if (!layer)

@@ -300,6 +300,21 @@ QPointF tooltipCenter(const QRectF& button, const QRectF& barInLayer, const QSiz
     return {button.center().x(), fitsBelow || !fitsAbove ? below : above};
 }
 
+QRectF glassArea(const QRectF& barInLayer, double layerHeight) {
+    QRectF area(QPointF(0, 0), barInLayer.size());
+    for (Item item : items) {
+        if (!isTool(item))
+            continue;
+        const QString text = QString::fromUtf8(info(item).keyLetter);
+        const QSizeF size = tooltipSize(text);
+        const QPointF c =
+            tooltipCenter(layout().buttons[index(item)], barInLayer, size, layerHeight);
+        area |=
+            QRectF(c - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-1, -1, 1, 1);
+    }
+    return area;
+}
+
 void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Material& material,
                       const Scheme& scheme, double opacity) {
     painter.save();
@@ -308,10 +323,13 @@ void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Materi
         painter.fillPath(shape, glass::tintFor(scheme.isDark).color);
     } else {
         // A texture brush keeps the antialiased edge without a clip path. The brush works in
-        // device pixels: its transform maps them onto the material's area.
-        QImage texture = material.image;
-        const double dpr = texture.devicePixelRatio();
-        texture.setDevicePixelRatio(1);
+        // device pixels: its transform maps them onto the material's area. The texture reads
+        // the material's pixels in place (a ratio of 1 set on a copy would copy them all); the
+        // painter lets go of it at the restore below.
+        const QImage& image = material.image;
+        const double dpr = image.devicePixelRatio();
+        const QImage texture(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                             image.format());
         QBrush brush(texture);
         QTransform placed;
         placed.translate(material.area.x(), material.area.y());
