@@ -13,13 +13,13 @@ namespace {
 // The four 8-bit channels of a pixel spread into 16-bit lanes of one word, so that sums of
 // up to 257 pixels add and subtract in a single operation: lanes 0 to 3 hold channels 0, 2,
 // 1 and 3.
-std::uint64_t spread(std::uint32_t p) {
+inline std::uint64_t spread(std::uint32_t p) {
     return (p & 0x00ff00ffu) | (static_cast<std::uint64_t>(p & 0xff00ff00u) << 24);
 }
 
 // Each lane of `sum` through `divide` (the rounded quotient of every possible sum), packed
 // back into a pixel.
-std::uint32_t packed(std::uint64_t sum, const std::uint8_t* divide) {
+inline std::uint32_t packed(std::uint64_t sum, const std::uint8_t* divide) {
     const auto lane = [&](int i) -> std::uint32_t { return divide[(sum >> (16 * i)) & 0xffff]; };
     return lane(0) | (lane(2) << 8) | (lane(1) << 16) | (lane(3) << 24);
 }
@@ -33,20 +33,52 @@ std::vector<std::uint8_t> divisionTable(int count) {
     return table;
 }
 
-// One box pass along a line of `n` pixels `stride` apart, four 8-bit channels, edges clamped.
-void boxLine(const std::uint32_t* in, std::uint32_t* out, int n, int stride, int radius,
-             const std::uint8_t* divide) {
-    const auto at = [&](int i) {
-        return spread(in[static_cast<std::ptrdiff_t>(std::clamp(i, 0, n - 1)) * stride]);
+// One box pass along each row of `w` pixels, four 8-bit channels, edges clamped. `padded`
+// holds a row spread into lanes, `radius` pixels repeated on each side.
+void boxRows(const std::uint32_t* in, std::uint32_t* out, int w, int h, int stride, int radius,
+             const std::uint8_t* divide, std::vector<std::uint64_t>& padded) {
+    const int window = 2 * radius + 1;
+    padded.resize(static_cast<std::size_t>(w + window));
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint32_t* outRow = out + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int j = 0; j < w + window; ++j)
+            padded[static_cast<std::size_t>(j)] = spread(row[std::clamp(j - radius, 0, w - 1)]);
+        std::uint64_t sum = 0;
+        for (int j = 0; j < window; ++j)
+            sum += padded[static_cast<std::size_t>(j)];
+        for (int i = 0; i < w; ++i) {
+            outRow[i] = packed(sum, divide);
+            // Added before the drop is taken away, no lane ever goes below zero.
+            sum += padded[static_cast<std::size_t>(i + window)];
+            sum -= padded[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+// The same down each column, all columns at once, row by row, so that memory is read in
+// order.
+void boxColumns(const std::uint32_t* in, std::uint32_t* out, int w, int h, int stride, int radius,
+                const std::uint8_t* divide, std::vector<std::uint64_t>& sums) {
+    const auto row = [&](int y) {
+        return in + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1)) * stride;
     };
-    std::uint64_t sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        sum += at(i);
-    for (int i = 0; i < n; ++i) {
-        out[static_cast<std::ptrdiff_t>(i) * stride] = packed(sum, divide);
-        // Added before the drop is taken away, no lane ever goes below zero.
-        sum += at(i + radius + 1);
-        sum -= at(i - radius);
+    sums.assign(static_cast<std::size_t>(w), 0);
+    for (int k = -radius; k <= radius; ++k) {
+        const std::uint32_t* r = row(k);
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<std::size_t>(x)] += spread(r[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* outRow = out + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint32_t* add = row(y + radius + 1);
+        const std::uint32_t* drop = row(y - radius);
+        for (int x = 0; x < w; ++x) {
+            std::uint64_t& sum = sums[static_cast<std::size_t>(x)];
+            outRow[x] = packed(sum, divide);
+            sum += spread(add[x]);
+            sum -= spread(drop[x]);
+        }
     }
 }
 
@@ -64,12 +96,10 @@ QImage boxBlur(const QImage& source, int radius, int passes) {
     QImage scratch(image.size(), QImage::Format_ARGB32_Premultiplied);
     auto* a = reinterpret_cast<std::uint32_t*>(image.bits());
     auto* b = reinterpret_cast<std::uint32_t*>(scratch.bits());
+    std::vector<std::uint64_t> lanes;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < h; ++y)
-            boxLine(a + static_cast<std::ptrdiff_t>(y) * stride,
-                    b + static_cast<std::ptrdiff_t>(y) * stride, w, 1, radius, divide.data());
-        for (int x = 0; x < w; ++x)
-            boxLine(b + x, a + x, h, stride, radius, divide.data());
+        boxRows(a, b, w, h, stride, radius, divide.data(), lanes);
+        boxColumns(b, a, w, h, stride, radius, divide.data(), lanes);
     }
     image.setDevicePixelRatio(source.devicePixelRatio());
     return image;

@@ -196,14 +196,16 @@ double contrastRatio(QRgb a, QRgb b) {
 
 namespace {
 
-// Calls `visit` with the colour of each pixel of `source` in `pixels`, read in place where its
-// format allows, until it returns false. Returns whether every call returned true.
-template <class Visit> bool forEachColor(const QImage& source, const QRect& pixels, Visit visit) {
+// Calls `visit` with the colour of every `step`-th pixel of every `step`-th row of `source` in
+// `pixels`, read in place where its format allows, until it returns false. Returns whether
+// every call returned true.
+template <class Visit>
+bool forEachColor(const QImage& source, const QRect& pixels, Visit visit, int step = 1) {
     const auto walk = [&](const QImage& image, QPoint origin, auto color) {
-        for (int y = 0; y < pixels.height(); ++y) {
+        for (int y = 0; y < pixels.height(); y += step) {
             const auto* line =
                 reinterpret_cast<const QRgb*>(image.constScanLine(origin.y() + y)) + origin.x();
-            for (int x = 0; x < pixels.width(); ++x)
+            for (int x = 0; x < pixels.width(); x += step)
                 if (!visit(color(line[x])))
                     return false;
         }
@@ -229,12 +231,19 @@ double meanLuminance(const QImage& source, const QRectF& area) {
     const QRect pixels = devicePixels(source, area);
     if (pixels.isEmpty())
         return -1;
+    // One pixel per device-independent pixel is plenty for a mean.
+    const int step = std::max(1, static_cast<int>(source.devicePixelRatio()));
     double sum = 0;
-    forEachColor(source, pixels, [&](QRgb p) {
-        sum += relativeLuminance(p);
-        return true;
-    });
-    return sum / (static_cast<double>(pixels.width()) * pixels.height());
+    int count = 0;
+    forEachColor(
+        source, pixels,
+        [&](QRgb p) {
+            sum += relativeLuminance(p);
+            ++count;
+            return true;
+        },
+        step);
+    return sum / count;
 }
 
 double inkOpacityFor(const QImage& source, const std::vector<QRectF>& areas, bool isDark,
@@ -423,8 +432,21 @@ void paintButton(QPainter& painter, const QRectF& frame, const ButtonLook& look,
 }
 
 QSizeF tooltipSize(const QString& text) {
-    const QSizeF t = QFontMetricsF(tooltipFont()).size(Qt::TextSingleLine, text);
-    return {std::ceil(t.width()) + 24, std::ceil(t.height()) + 8};
+    // Laying out the text costs more than the rest of a placement's sums; the few letters are
+    // measured once per font.
+    static QString measuredIn; // the font's key: no font outlives the application
+    static QHash<QString, QSizeF> sizes;
+    const QFont font = tooltipFont();
+    if (const QString key = font.key(); key != measuredIn) {
+        measuredIn = key;
+        sizes.clear();
+    }
+    if (const auto found = sizes.constFind(text); found != sizes.constEnd())
+        return *found;
+    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+    const QSizeF size(std::ceil(t.width()) + 24, std::ceil(t.height()) + 8);
+    sizes.insert(text, size);
+    return size;
 }
 
 void paintTooltip(QPainter& painter, const QString& text, const QPointF& center, double opacity,

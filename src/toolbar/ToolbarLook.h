@@ -84,7 +84,7 @@ double relativeLuminance(QRgb color);
 // WCAG contrast ratio of two colours, 1 to 21.
 double contrastRatio(QRgb a, QRgb b);
 // The mean relative luminance of the pixels of `image` inside `area` (in its device-independent
-// pixels); -1 when none are.
+// pixels), of one pixel per device-independent pixel where there are more; -1 when none are.
 double meanLuminance(const QImage& image, const QRectF& area);
 // The least opacity of the scheme's ink (black, or white when dark) that, laid over each pixel
 // of `image` inside `areas` (its device-independent pixels), gives at least `contrast` against
