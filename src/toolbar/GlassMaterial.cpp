@@ -37,21 +37,22 @@ std::vector<std::uint8_t> divisionTable(int count) {
 // holds a row spread into lanes, `radius` pixels repeated on each side.
 void boxRows(const std::uint32_t* in, std::uint32_t* out, int w, int h, int stride, int radius,
              const std::uint8_t* divide, std::vector<std::uint64_t>& padded) {
-    const int window = 2 * radius + 1;
-    padded.resize(static_cast<std::size_t>(w + window));
+    const std::size_t window = 2 * static_cast<std::size_t>(radius) + 1;
+    const auto width = static_cast<std::size_t>(w);
+    padded.resize(width + window);
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * stride;
         std::uint32_t* outRow = out + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int j = 0; j < w + window; ++j)
-            padded[static_cast<std::size_t>(j)] = spread(row[std::clamp(j - radius, 0, w - 1)]);
+        for (std::size_t j = 0; j < padded.size(); ++j)
+            padded[j] = spread(row[std::clamp(static_cast<int>(j) - radius, 0, w - 1)]);
         std::uint64_t sum = 0;
-        for (int j = 0; j < window; ++j)
-            sum += padded[static_cast<std::size_t>(j)];
-        for (int i = 0; i < w; ++i) {
+        for (std::size_t j = 0; j < window; ++j)
+            sum += padded[j];
+        for (std::size_t i = 0; i < width; ++i) {
             outRow[i] = packed(sum, divide);
             // Added before the drop is taken away, no lane ever goes below zero.
-            sum += padded[static_cast<std::size_t>(i + window)];
-            sum -= padded[static_cast<std::size_t>(i)];
+            sum += padded[i + window];
+            sum -= padded[i];
         }
     }
 }
@@ -200,7 +201,7 @@ QImage frost(const Blurred& blurred, const QRectF& inner, const Tint& tint) {
             const double l = 0.2126 * r + 0.7152 * g + 0.0722 * b;
             const auto mix = [&](double c, double t) {
                 const double saturated = std::clamp(l + (c - l) * s, 0.0, 255.0);
-                return static_cast<int>(saturated * (1 - a) + t + 0.5); // never below zero
+                return static_cast<int>(std::lround(saturated * (1 - a) + t));
             };
             line[x] = qRgb(mix(r, tr), mix(g, tg), mix(b, tb));
         }
