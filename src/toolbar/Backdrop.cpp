@@ -8,12 +8,6 @@
 #include <optional>
 
 namespace karvo::toolbar {
-namespace {
-
-// A little above the threshold: painting rounds, and antialiased label edges blend further.
-constexpr double labelContrastAimed = minimumLabelContrast + 0.2;
-
-} // namespace
 
 Backdrop backdropOf(QWidget* layer, const QRectF& area) {
     if (!layer)
@@ -53,8 +47,12 @@ Material frostedMaterial(QWidget* layer, const QRectF& area, bool darkScheme) {
     return frostedMaterial(backdropOf(layer, area), area, darkScheme);
 }
 
-QImage paintedGlass(const Backdrop& backdrop, const Material& material, const QRectF& bar,
-                    const Scheme& scheme) {
+namespace {
+
+// The bar as painted over the backdrop, as paintedGlass shows it, but only within `clip` (bar
+// coordinates); the rest is the glass colour alone.
+QImage paintedGlassWithin(const Backdrop& backdrop, const Material& material, const QRectF& bar,
+                          const Scheme& scheme, const std::optional<QRectF>& clip) {
     const double dpr = backdrop.image.isNull() ? 1.0 : backdrop.image.devicePixelRatio();
     QImage image((bar.size() * dpr).toSize().expandedTo(QSize(1, 1)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -63,6 +61,8 @@ QImage paintedGlass(const Backdrop& backdrop, const Material& material, const QR
     image.fill(glass::tintFor(scheme.isDark).color);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (clip)
+        painter.setClipRect(*clip);
     if (!backdrop.image.isNull())
         painter.drawImage(QPointF(backdrop.rect.topLeft()) - bar.topLeft(), backdrop.image);
     const QRectF here(QPointF(0, 0), bar.size());
@@ -73,16 +73,41 @@ QImage paintedGlass(const Backdrop& backdrop, const Material& material, const QR
     return image;
 }
 
+// The rectangle holding every label, in bar coordinates, with a device pixel to spare
+// wherever the clip's edge rounds.
+QRectF labelsBounds(double dpr) {
+    QRectF bounds;
+    for (const QRectF& r : labelRects())
+        bounds |= r;
+    const double spare = 2 / dpr;
+    return bounds.adjusted(-spare, -spare, spare, spare);
+}
+
+} // namespace
+
+QImage paintedGlass(const Backdrop& backdrop, const Material& material, const QRectF& bar,
+                    const Scheme& scheme) {
+    return paintedGlassWithin(backdrop, material, bar, scheme, std::nullopt);
+}
+
 BarGlass barGlass(const Backdrop& backdrop, const QRectF& area, const QRectF& bar) {
     const double luminance =
         meanLuminance(backdrop.image, bar.translated(-QPointF(backdrop.rect.topLeft())));
     const bool prefersDark = luminance >= 0 && luminance < darkBackdropBelow;
+    // Both schemes' glass comes from the same blur; only the tint differs.
+    const glass::Blurred blurred = glass::blur(backdrop.image);
+    const QRectF inBackdrop = area.translated(-QPointF(backdrop.rect.topLeft()));
+    // Only the labels' part of the bar is painted to find their ink.
+    const QRectF labels =
+        labelsBounds(backdrop.image.isNull() ? 1.0 : backdrop.image.devicePixelRatio());
     std::optional<BarGlass> fallback;
     // Where even full ink falls short on the preferred glass (a backdrop of bright and dark
     // patches), the other one may do.
     for (bool isDark : {prefersDark, !prefersDark}) {
-        BarGlass glass{frostedMaterial(backdrop, area, isDark), schemeWithInk(isDark)};
-        const QImage painted = paintedGlass(backdrop, glass.material, bar, glass.scheme);
+        BarGlass glass{Material{glass::frost(blurred, inBackdrop, glass::tintFor(isDark)), area},
+                       schemeWithInk(isDark)};
+        const QImage painted =
+            paintedGlassWithin(backdrop, glass.material, bar, glass.scheme, labels);
         const double ink = inkOpacityFor(painted, labelRects(), isDark, labelContrastAimed);
         glass.scheme = schemeWithInk(isDark, ink);
         if (ink <= 1)

@@ -25,9 +25,13 @@ Backdrop backdropOf(QWidget* layer, const QRectF& area);
 Material frostedMaterial(const Backdrop& backdrop, const QRectF& area, bool darkScheme);
 Material frostedMaterial(QWidget* layer, const QRectF& area, bool darkScheme);
 
+// The contrast the resting labels' ink is found for: a little above minimumLabelContrast, as
+// painting rounds and antialiased label edges blend further.
+inline constexpr double labelContrastAimed = minimumLabelContrast + 0.2;
+
 // The bar's glass: its scheme chosen from the luminance of the backdrop right under `bar`,
 // and its resting labels inked strongly enough to stand out from the glass as painted there
-// (minimumLabelContrast). The material covers `area`; both rectangles are in the layer's
+// (labelContrastAimed). The material covers `area`; both rectangles are in the layer's
 // coordinates, `area` holding `bar`.
 struct BarGlass {
     Material material;

@@ -10,26 +10,76 @@
 namespace karvo::glass {
 namespace {
 
-// One box pass along a line of `n` pixels `stride` apart, four 8-bit channels, edges clamped.
-void boxLine(const std::uint32_t* in, std::uint32_t* out, int n, int stride, int radius) {
-    const int window = 2 * radius + 1;
-    std::uint32_t sum[4] = {0, 0, 0, 0};
-    const auto at = [&](int i) {
-        return in[static_cast<std::ptrdiff_t>(std::clamp(i, 0, n - 1)) * stride];
-    };
-    for (int i = -radius; i <= radius; ++i) {
-        const std::uint32_t p = at(i);
-        for (int c = 0; c < 4; ++c)
-            sum[c] += (p >> (8 * c)) & 0xff;
+// The four 8-bit channels of a pixel spread into 16-bit lanes of one word, so that sums of
+// up to 257 pixels add and subtract in a single operation: lanes 0 to 3 hold channels 0, 2,
+// 1 and 3.
+inline std::uint64_t spread(std::uint32_t p) {
+    return (p & 0x00ff00ffu) | (static_cast<std::uint64_t>(p & 0xff00ff00u) << 24);
+}
+
+// Each lane of `sum` through `divide` (the rounded quotient of every possible sum), packed
+// back into a pixel.
+inline std::uint32_t packed(std::uint64_t sum, const std::uint8_t* divide) {
+    const auto lane = [&](int i) -> std::uint32_t { return divide[(sum >> (16 * i)) & 0xffff]; };
+    return lane(0) | (lane(2) << 8) | (lane(1) << 16) | (lane(3) << 24);
+}
+
+// The rounded quotient of every sum of `count` 8-bit values by `count`.
+std::vector<std::uint8_t> divisionTable(int count) {
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(255 * count + 1));
+    for (std::size_t v = 0; v < table.size(); ++v)
+        table[v] = static_cast<std::uint8_t>((v + static_cast<std::size_t>(count) / 2) /
+                                             static_cast<std::size_t>(count));
+    return table;
+}
+
+// One box pass along each row of `w` pixels, four 8-bit channels, edges clamped. `padded`
+// holds a row spread into lanes, `radius` pixels repeated on each side.
+void boxRows(const std::uint32_t* in, std::uint32_t* out, int w, int h, int stride, int radius,
+             const std::uint8_t* divide, std::vector<std::uint64_t>& padded) {
+    const std::size_t window = 2 * static_cast<std::size_t>(radius) + 1;
+    const auto width = static_cast<std::size_t>(w);
+    padded.resize(width + window);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = in + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint32_t* outRow = out + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::size_t j = 0; j < padded.size(); ++j)
+            padded[j] = spread(row[std::clamp(static_cast<int>(j) - radius, 0, w - 1)]);
+        std::uint64_t sum = 0;
+        for (std::size_t j = 0; j < window; ++j)
+            sum += padded[j];
+        for (std::size_t i = 0; i < width; ++i) {
+            outRow[i] = packed(sum, divide);
+            // Added before the drop is taken away, no lane ever goes below zero.
+            sum += padded[i + window];
+            sum -= padded[i];
+        }
     }
-    for (int i = 0; i < n; ++i) {
-        std::uint32_t v = 0;
-        for (int c = 0; c < 4; ++c)
-            v |= ((sum[c] + window / 2) / window) << (8 * c);
-        out[static_cast<std::ptrdiff_t>(i) * stride] = v;
-        const std::uint32_t add = at(i + radius + 1), drop = at(i - radius);
-        for (int c = 0; c < 4; ++c)
-            sum[c] += ((add >> (8 * c)) & 0xff) - ((drop >> (8 * c)) & 0xff);
+}
+
+// The same down each column, all columns at once, row by row, so that memory is read in
+// order.
+void boxColumns(const std::uint32_t* in, std::uint32_t* out, int w, int h, int stride, int radius,
+                const std::uint8_t* divide, std::vector<std::uint64_t>& sums) {
+    const auto row = [&](int y) {
+        return in + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1)) * stride;
+    };
+    sums.assign(static_cast<std::size_t>(w), 0);
+    for (int k = -radius; k <= radius; ++k) {
+        const std::uint32_t* r = row(k);
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<std::size_t>(x)] += spread(r[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t* outRow = out + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint32_t* add = row(y + radius + 1);
+        const std::uint32_t* drop = row(y - radius);
+        for (int x = 0; x < w; ++x) {
+            std::uint64_t& sum = sums[static_cast<std::size_t>(x)];
+            outRow[x] = packed(sum, divide);
+            sum += spread(add[x]);
+            sum -= spread(drop[x]);
+        }
     }
 }
 
@@ -39,17 +89,18 @@ QImage boxBlur(const QImage& source, int radius, int passes) {
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (radius <= 0 || image.isNull())
         return image;
+    // A window and the pixel entering it fit a 16-bit lane.
+    radius = std::min(radius, 127);
+    const std::vector<std::uint8_t> divide = divisionTable(2 * radius + 1);
     const int w = image.width(), h = image.height();
     const int stride = static_cast<int>(image.bytesPerLine() / 4);
     QImage scratch(image.size(), QImage::Format_ARGB32_Premultiplied);
     auto* a = reinterpret_cast<std::uint32_t*>(image.bits());
     auto* b = reinterpret_cast<std::uint32_t*>(scratch.bits());
+    std::vector<std::uint64_t> lanes;
     for (int pass = 0; pass < passes; ++pass) {
-        for (int y = 0; y < h; ++y)
-            boxLine(a + static_cast<std::ptrdiff_t>(y) * stride,
-                    b + static_cast<std::ptrdiff_t>(y) * stride, w, 1, radius);
-        for (int x = 0; x < w; ++x)
-            boxLine(b + x, a + x, h, stride, radius);
+        boxRows(a, b, w, h, stride, radius, divide.data(), lanes);
+        boxColumns(b, a, w, h, stride, radius, divide.data(), lanes);
     }
     image.setDevicePixelRatio(source.devicePixelRatio());
     return image;
@@ -59,36 +110,44 @@ QImage shrink(const QImage& source, int factor) {
     QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (factor <= 1)
         return image;
+    // A whole block's sums fit the 16-bit lanes.
+    factor = std::min(factor, 16);
     const int sw = image.width(), sh = image.height();
     const int w = (sw + factor - 1) / factor;
     const int h = (sh + factor - 1) / factor;
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(w) * 4);
+    const int whole = sw / factor; // blocks without a partial column
+    const std::vector<std::uint8_t> divideWhole = divisionTable(factor * factor);
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(w));
     for (int oy = 0; oy < h; ++oy) {
         std::fill(sums.begin(), sums.end(), 0u);
         const int y0 = oy * factor, y1 = std::min(y0 + factor, sh);
         for (int y = y0; y < y1; ++y) {
             const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-            std::uint32_t* s = sums.data();
-            for (int x = 0; x < sw; x += factor, s += 4) {
-                const int x1 = std::min(x + factor, sw);
-                for (int i = x; i < x1; ++i) {
-                    const std::uint32_t p = line[i];
-                    s[0] += p & 0xff;
-                    s[1] += (p >> 8) & 0xff;
-                    s[2] += (p >> 16) & 0xff;
-                    s[3] += p >> 24;
-                }
+            for (int ox = 0; ox < whole; ++ox) {
+                std::uint64_t s = 0;
+                for (int i = 0; i < factor; ++i)
+                    s += spread(line[ox * factor + i]);
+                sums[static_cast<std::size_t>(ox)] += s;
             }
+            for (int x = whole * factor; x < sw; ++x)
+                sums[static_cast<std::size_t>(whole)] += spread(line[x]);
         }
         auto* outLine = reinterpret_cast<std::uint32_t*>(out.scanLine(oy));
-        const std::uint32_t rows = static_cast<std::uint32_t>(y1 - y0);
+        const int rows = y1 - y0;
         for (int ox = 0; ox < w; ++ox) {
-            const std::uint32_t n =
-                rows * static_cast<std::uint32_t>(std::min(factor, sw - ox * factor));
-            const std::uint32_t* s = sums.data() + static_cast<std::size_t>(ox) * 4;
-            outLine[ox] = ((s[0] + n / 2) / n) | (((s[1] + n / 2) / n) << 8) |
-                          (((s[2] + n / 2) / n) << 16) | (((s[3] + n / 2) / n) << 24);
+            const std::uint64_t s = sums[static_cast<std::size_t>(ox)];
+            const int n = rows * std::min(factor, sw - ox * factor);
+            if (n == factor * factor) {
+                outLine[ox] = packed(s, divideWhole.data());
+                continue;
+            }
+            // Partial blocks, at the edges only.
+            const auto lane = [&](int i) -> std::uint32_t {
+                const auto v = static_cast<std::uint32_t>((s >> (16 * i)) & 0xffff);
+                return (v + static_cast<std::uint32_t>(n) / 2) / static_cast<std::uint32_t>(n);
+            };
+            outLine[ox] = lane(0) | (lane(2) << 8) | (lane(1) << 16) | (lane(3) << 24);
         }
     }
     return out;
@@ -100,23 +159,38 @@ Tint tintFor(bool darkScheme) {
     return {QColor(250, 250, 252), 0.6, 1.4};
 }
 
+Blurred blur(const QImage& backdrop) {
+    Blurred blurred;
+    blurred.devicePixelRatio = backdrop.devicePixelRatio();
+    if (backdrop.isNull())
+        return blurred;
+    // Blur at half a point per pixel: the blur hides the coarser grid, and it is a few
+    // hundred times cheaper than at 4K's full resolution.
+    const int shrinkBy =
+        std::clamp(static_cast<int>(std::lround(blurred.devicePixelRatio * 2)), 1, 16);
+    blurred.pixelsPerPoint = blurred.devicePixelRatio / shrinkBy;
+    blurred.small =
+        boxBlur(shrink(backdrop, shrinkBy),
+                std::max(1, static_cast<int>(std::lround(blurRadius * blurred.pixelsPerPoint))));
+    return blurred;
+}
+
 QImage frost(const QImage& backdrop, const QRectF& inner, const Tint& tint) {
-    const double dpr = backdrop.devicePixelRatio();
+    return frost(blur(backdrop), inner, tint);
+}
+
+QImage frost(const Blurred& blurred, const QRectF& inner, const Tint& tint) {
+    const double dpr = blurred.devicePixelRatio;
     const QSize outSize = (inner.size() * dpr).toSize();
-    if (backdrop.isNull() || outSize.isEmpty()) {
+    if (blurred.small.isNull() || outSize.isEmpty()) {
         QImage flat(outSize.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         flat.fill(tint.color);
         flat.setDevicePixelRatio(dpr);
         return flat;
     }
-    // Blur at half a point per pixel: the blur hides the coarser grid, and it is a few
-    // hundred times cheaper than at 4K's full resolution.
-    const int shrinkBy = std::max(1, static_cast<int>(std::lround(dpr * 2)));
-    QImage small = shrink(backdrop, shrinkBy);
-    const double pixelsPerPoint = dpr / shrinkBy;
-    small = boxBlur(small, std::max(1, static_cast<int>(std::lround(blurRadius * pixelsPerPoint))));
-
+    const double pixelsPerPoint = blurred.pixelsPerPoint;
     // Richer colours and the glass colour over them, on the small image.
+    QImage small = blurred.small.copy();
     const double s = tint.saturation, a = tint.amount;
     const double tr = tint.color.red() * a, tg = tint.color.green() * a, tb = tint.color.blue() * a;
     for (int y = 0; y < small.height(); ++y) {

@@ -95,10 +95,10 @@ void SelectionToolbarView::place() {
         return;
     }
     underlay_->setBar(bar);
-    // One material for the bar and everything hanging around it, made once per placement;
-    // the scheme comes from the pixels behind the bar, whatever the desktop's colours.
-    const QRectF frame = ToolbarUnderlay::frameFor(bar);
-    const BarGlass glass = barGlass(backdropOf(layer_, frame), frame, bar);
+    // One material for the bar and its tooltips, made once per placement; the scheme comes
+    // from the pixels behind the bar, whatever the desktop's colours.
+    const QRectF area = glassArea(bar, layer_->height()).translated(bar.topLeft());
+    const BarGlass glass = barGlass(backdropOf(layer_, area), area, bar);
     underlay_->setMaterial(glass.material);
     material_ = glass.material;
     material_.area.translate(-bar.topLeft());
@@ -278,8 +278,13 @@ void SelectionToolbarView::showTooltip() {
     if (!underlay_)
         return;
     const double layerHeight = layer_ ? layer_->height() : 1e6;
-    const QPointF center = tooltipCenter(shownTooltip_.rect, barInLayer(),
-                                         tooltipSize(shownTooltip_.text), layerHeight);
+    const QSizeF size = tooltipSize(shownTooltip_.text);
+    const QPointF center = tooltipCenter(shownTooltip_.rect, barInLayer(), size, layerHeight);
+    // The material covers the tooltips' side of the bar as it was when placed; where the
+    // layer has since changed height and the tooltip flips, it is made again.
+    const QRectF tip(center - QPointF(size.width() / 2, size.height() / 2), size);
+    if (!shownTooltip_.text.isEmpty() && !material_.area.contains(tip))
+        place();
     underlay_->setTooltip(shownTooltip_.text, center, tooltipOpacity_.value());
 }
 

@@ -203,70 +203,97 @@ double contrastRatio(QRgb a, QRgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// Calls `visit` with the colour of every `step`-th pixel of every `step`-th row of `source` in
+// `pixels`, read in place where its format allows, until it returns false. Returns whether
+// every call returned true.
+template <class Visit>
+bool forEachColor(const QImage& source, const QRect& pixels, Visit visit, int step = 1) {
+    const auto walk = [&](const QImage& image, QPoint origin, auto color) {
+        for (int y = 0; y < pixels.height(); y += step) {
+            const auto* line =
+                reinterpret_cast<const QRgb*>(image.constScanLine(origin.y() + y)) + origin.x();
+            for (int x = 0; x < pixels.width(); x += step)
+                if (!visit(color(line[x])))
+                    return false;
+        }
+        return true;
+    };
+    switch (source.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return walk(source, pixels.topLeft(), [](QRgb p) { return p; });
+    case QImage::Format_ARGB32_Premultiplied:
+        // Opaque pixels, as the screen's are, come out as they are.
+        return walk(source, pixels.topLeft(),
+                    [](QRgb p) { return qAlpha(p) == 255 ? p : qUnpremultiply(p); });
+    default:
+        return walk(source.copy(pixels).convertToFormat(QImage::Format_RGB32), QPoint(0, 0),
+                    [](QRgb p) { return p; });
+    }
+}
+
+} // namespace
+
 double meanLuminance(const QImage& source, const QRectF& area) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
     const QRect pixels = devicePixels(source, area);
     if (pixels.isEmpty())
         return -1;
+    // One pixel per device-independent pixel is plenty for a mean.
+    const int step = std::max(1, static_cast<int>(source.devicePixelRatio()));
     double sum = 0;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            sum += relativeLuminance(line[x]);
-    }
-    return sum / (static_cast<double>(pixels.width()) * pixels.height());
+    int count = 0;
+    forEachColor(
+        source, pixels,
+        [&](QRgb p) {
+            sum += relativeLuminance(p);
+            ++count;
+            return true;
+        },
+        step);
+    return sum / count;
 }
 
 double inkOpacityFor(const QImage& source, const std::vector<QRectF>& areas, bool isDark,
                      double contrast) {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    std::vector<QRgb> pixels;
-    for (const QRectF& area : areas) {
-        const QRect r = devicePixels(source, area);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            pixels.insert(pixels.end(), line + r.left(), line + r.right() + 1);
-        }
-    }
-    std::sort(pixels.begin(), pixels.end());
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    // Each glass colour with the luminance its label must reach (at most, under black ink; at
-    // least, under white), the most demanding first: a short ink fails on the first few.
-    struct Glass {
-        QRgb color;
-        double bound;
-    };
-    std::vector<Glass> glasses;
-    glasses.reserve(pixels.size());
-    for (QRgb p : pixels) {
-        const double l = relativeLuminance(p);
-        glasses.push_back(
-            {p, isDark ? contrast * (l + 0.05) - 0.05 : (l + 0.05) / contrast - 0.05});
-    }
-    std::sort(glasses.begin(), glasses.end(), [isDark](const Glass& a, const Glass& b) {
-        return isDark ? a.bound > b.bound : a.bound < b.bound;
-    });
     const int ink = isDark ? 255 : 0;
-    // Painting blends in sRGB levels, rounded to whole ones.
-    const auto reaches = [&](double opacity) {
+    // Painting blends in sRGB levels, rounded to whole ones; the label under the ink must
+    // reach the luminance `bound` (at most, under black ink; at least, under white).
+    const auto reaches = [&](QRgb p, double bound, double opacity) {
         const auto over = [&](int c) { return qRound(c + (ink - c) * opacity); };
-        for (const Glass& g : glasses) {
-            const QRgb p = g.color;
-            const double label = luminanceOf(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
-            if (isDark ? label < g.bound : label > g.bound)
+        const double label = luminanceOf(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+        return isDark ? label >= bound : label <= bound;
+    };
+    // The contrast only grows with the ink's opacity; painting knows 256 steps of it, and
+    // 1024 are tried. The ink is the most that any one pixel needs: it only rises past a
+    // pixel that the ink so far leaves short, which then alone is searched for its own.
+    constexpr int steps = 1024;
+    int needed = 1;
+    const bool reachable = [&] {
+        for (const QRectF& area : areas) {
+            const bool inReach = forEachColor(source, devicePixels(source, area), [&](QRgb p) {
+                const double l = relativeLuminance(p);
+                const double bound =
+                    isDark ? contrast * (l + 0.05) - 0.05 : (l + 0.05) / contrast - 0.05;
+                if (reaches(p, bound, static_cast<double>(needed) / steps))
+                    return true;
+                if (!reaches(p, bound, 1))
+                    return false;
+                int low = needed, high = steps;
+                while (high - low > 1) {
+                    const int mid = (low + high) / 2;
+                    (reaches(p, bound, static_cast<double>(mid) / steps) ? high : low) = mid;
+                }
+                needed = high;
+                return true;
+            });
+            if (!inReach)
                 return false;
         }
         return true;
-    };
-    if (!reaches(1))
-        return 2;
-    // The contrast only grows with the ink's opacity; painting knows 256 steps of it.
-    double low = 0, high = 1;
-    for (int i = 0; i < 10; ++i) {
-        const double mid = (low + high) / 2;
-        (reaches(mid) ? high : low) = mid;
-    }
-    return high;
+    }();
+    return reachable ? static_cast<double>(needed) / steps : 2;
 }
 
 std::vector<QRectF> labelRects() {
@@ -291,6 +318,21 @@ QPointF tooltipCenter(const QRectF& button, const QRectF& barInLayer, const QSiz
     return {button.center().x(), fitsBelow || !fitsAbove ? below : above};
 }
 
+QRectF glassArea(const QRectF& barInLayer, double layerHeight) {
+    QRectF area(QPointF(0, 0), barInLayer.size());
+    for (Item item : items) {
+        if (!isTool(item))
+            continue;
+        const QString text = QString::fromUtf8(info(item).keyLetter);
+        const QSizeF size = tooltipSize(text);
+        const QPointF c =
+            tooltipCenter(layout().buttons[index(item)], barInLayer, size, layerHeight);
+        area |=
+            QRectF(c - QPointF(size.width() / 2, size.height() / 2), size).adjusted(-1, -1, 1, 1);
+    }
+    return area;
+}
+
 void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Material& material,
                       const Scheme& scheme, double opacity) {
     painter.save();
@@ -299,10 +341,13 @@ void fillWithMaterial(QPainter& painter, const QPainterPath& shape, const Materi
         painter.fillPath(shape, glass::tintFor(scheme.isDark).color);
     } else {
         // A texture brush keeps the antialiased edge without a clip path. The brush works in
-        // device pixels: its transform maps them onto the material's area.
-        QImage texture = material.image;
-        const double dpr = texture.devicePixelRatio();
-        texture.setDevicePixelRatio(1);
+        // device pixels: its transform maps them onto the material's area. The texture reads
+        // the material's pixels in place (a ratio of 1 set on a copy would copy them all); the
+        // painter lets go of it at the restore below.
+        const QImage& image = material.image;
+        const double dpr = image.devicePixelRatio();
+        const QImage texture(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                             image.format());
         QBrush brush(texture);
         QTransform placed;
         placed.translate(material.area.x(), material.area.y());
@@ -396,8 +441,21 @@ void paintButton(QPainter& painter, const QRectF& frame, const ButtonLook& look,
 }
 
 QSizeF tooltipSize(const QString& text) {
-    const QSizeF t = QFontMetricsF(tooltipFont()).size(Qt::TextSingleLine, text);
-    return {std::ceil(t.width()) + 24, std::ceil(t.height()) + 8};
+    // Laying out the text costs more than the rest of a placement's sums; the few letters are
+    // measured once per font.
+    static QString measuredIn; // the font's key: no font outlives the application
+    static QHash<QString, QSizeF> sizes;
+    const QFont font = tooltipFont();
+    if (const QString key = font.key(); key != measuredIn) {
+        measuredIn = key;
+        sizes.clear();
+    }
+    if (const auto found = sizes.constFind(text); found != sizes.constEnd())
+        return *found;
+    const QSizeF t = QFontMetricsF(font).size(Qt::TextSingleLine, text);
+    const QSizeF size(std::ceil(t.width()) + 24, std::ceil(t.height()) + 8);
+    sizes.insert(text, size);
+    return size;
 }
 
 void paintTooltip(QPainter& painter, const QString& text, const QPointF& center, double opacity,

@@ -84,7 +84,7 @@ double relativeLuminance(QRgb color);
 // WCAG contrast ratio of two colours, 1 to 21.
 double contrastRatio(QRgb a, QRgb b);
 // The mean relative luminance of the pixels of `image` inside `area` (in its device-independent
-// pixels); -1 when none are.
+// pixels), of one pixel per device-independent pixel where there are more; -1 when none are.
 double meanLuminance(const QImage& image, const QRectF& area);
 // The least opacity of the scheme's ink (black, or white when dark) that, laid over each pixel
 // of `image` inside `areas` (its device-independent pixels), gives at least `contrast` against
@@ -99,6 +99,11 @@ std::vector<QRectF> labelRects();
 // at `barInLayer`.
 QPointF tooltipCenter(const QRectF& button, const QRectF& barInLayer, const QSizeF& tooltip,
                       double layerHeight);
+// The part of the layer the bar's material covers, in bar coordinates: the bar itself and the
+// tooltips of its tools where they show for a bar at `barInLayer` (below it, or above where
+// the layer ends), each with a point to spare for its antialiased edge. Blurring no more
+// than that keeps the placement cheap.
+QRectF glassArea(const QRectF& barInLayer, double layerHeight);
 
 // The state a button is painted from. The progress values run from 0 to 1 (the active one may
 // overshoot a little on its spring).

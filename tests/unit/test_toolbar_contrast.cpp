@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using namespace karvo::toolbar;
 
 namespace {
@@ -63,6 +66,101 @@ TEST(ToolbarContrast, TheInkIsTheLeastThatReachesTheContrastOverEveryPixel) {
     EXPECT_GT(inkOpacityFor(scaled, {QRectF(20, 0, 20, 20)}, true, 4.5), 1);
 }
 
+TEST(ToolbarContrast, OverAGlassOfManyColoursTheInkIsWhatTheNeediestPixelNeeds) {
+    // Greys graded across the glass, either way round, and noise: the pixel that needs the
+    // most ink sits anywhere, and the ink is for it, not for the first one read.
+    struct Case {
+        const char* what;
+        std::function<int(int x, int y)> level;
+        bool isDark;
+    };
+    const auto noise = [](int x, int y) {
+        return static_cast<int>((x * 7919u + y * 104729u) % 61);
+    };
+    for (const Case& c :
+         {Case{"light, darkest last", [](int x, int) { return 250 - x; }, false},
+          Case{"light, darkest first", [](int x, int) { return 190 + x; }, false},
+          Case{"light noise", [&](int x, int y) { return 190 + noise(x, y); }, false},
+          Case{"dark, lightest last", [](int x, int) { return 5 + x; }, true},
+          Case{"dark, lightest first", [](int x, int) { return 65 - x; }, true},
+          Case{"dark noise", [&](int x, int y) { return 5 + noise(x, y); }, true}}) {
+        SCOPED_TRACE(c.what);
+        QImage glass(60, 20, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < glass.height(); ++y)
+            for (int x = 0; x < glass.width(); ++x) {
+                const int v = c.level(x, y);
+                glass.setPixel(x, y, qRgb(v, v, std::min(255, v + 3)));
+            }
+        const double ink = inkOpacityFor(glass, {QRectF(glass.rect())}, c.isDark, 4.5);
+        ASSERT_LE(ink, 1);
+        // The least contrast of the label over any pixel at `opacity`, worked out here.
+        const auto least = [&](double opacity) {
+            const int target = c.isDark ? 255 : 0;
+            double lowest = 21;
+            for (int y = 0; y < glass.height(); ++y)
+                for (int x = 0; x < glass.width(); ++x) {
+                    const QRgb p = glass.pixel(x, y);
+                    const auto mix = [&](int v) { return qRound(v + (target - v) * opacity); };
+                    lowest = std::min(
+                        lowest,
+                        contrastRatio(qRgb(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p))), p));
+                }
+            return lowest;
+        };
+        EXPECT_GE(least(ink), 4.5);
+        EXPECT_LT(least(ink - 0.01), 4.5) << "no more than the neediest pixel needs";
+    }
+}
+
+TEST(ToolbarContrast, TheInkIsWhatTheWholePaintedBarNeedsAtEachScale) {
+    // The ink is searched over the labels' part of the bar only: what the bar as painted
+    // whole needs, over backdrops of noise, stripes, patches of light and dark, and a dark line
+    // along the labels' top and left edges, where that part ends.
+    struct Case {
+        const char* what;
+        std::function<QRgb(QPoint device, QPointF point)> pixel;
+    };
+    const auto grey = [](int v) { return qRgb(v, v, v); };
+    const QRectF bar(60.5, 90, 377, 40);
+    const QRect backdropRect(10, 20, 500, 200);
+    const QRectF pointerLabel =
+        labelRects().front().translated(bar.topLeft() - backdropRect.topLeft());
+    const std::vector<Case> cases{
+        {"noise",
+         [&](QPoint d, QPointF) {
+             return grey(static_cast<int>((d.x() * 7919u ^ d.y() * 104729u) % 256));
+         }},
+        {"stripes", [&](QPoint d, QPointF) { return grey((d.x() / 5) % 2 ? 235 : 20); }},
+        {"patches",
+         [&](QPoint d, QPointF) {
+             return (d.x() / 40 + d.y() / 30) % 2 ? qRgb(250, 240, 200) : qRgb(10, 30, 60);
+         }},
+        {"dim", [&](QPoint d, QPointF) { return grey(20 + (d.x() + d.y()) % 30); }},
+        {"a dark line along the labels' edges",
+         [&](QPoint, QPointF p) {
+             const bool onLine = (p.y() >= pointerLabel.top() && p.y() < pointerLabel.top() + 1) ||
+                                 (p.x() >= pointerLabel.left() && p.x() < pointerLabel.left() + 1);
+             return onLine ? grey(0) : grey(255);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (double dpr : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(dpr));
+            Backdrop backdrop{filled((QSizeF(backdropRect.size()) * dpr).toSize(), Qt::black, dpr),
+                              backdropRect};
+            for (int y = 0; y < backdrop.image.height(); ++y)
+                for (int x = 0; x < backdrop.image.width(); ++x)
+                    backdrop.image.setPixel(
+                        x, y, c.pixel(QPoint(x, y), QPointF((x + 0.5) / dpr, (y + 0.5) / dpr)));
+            const BarGlass glass = barGlass(backdrop, bar.adjusted(-2, -2, 2, 40), bar);
+            const QImage painted = paintedGlass(backdrop, glass.material, bar, glass.scheme);
+            const double ink =
+                inkOpacityFor(painted, labelRects(), glass.scheme.isDark, labelContrastAimed);
+            EXPECT_EQ(glass.scheme.secondary, schemeWithInk(glass.scheme.isDark, ink).secondary);
+        }
+    }
+}
+
 TEST(ToolbarContrast, TheSchemeComesFromTheBackdropUnderTheBarAlone) {
     struct Case {
         const char* what;
@@ -89,6 +187,39 @@ TEST(ToolbarContrast, TheSchemeComesFromTheBackdropUnderTheBarAlone) {
         EXPECT_LE(inkOpacityFor(painted, labelRects(), c.isDark, minimumLabelContrast),
                   glass.scheme.secondary.alphaF() + 1e-6);
         EXPECT_GT(glass.scheme.primary.alphaF(), glass.scheme.secondary.alphaF());
+    }
+}
+
+TEST(ToolbarTooltip, TheGlassCoversTheBarAndTheToolsTooltipsOnTheirSideAlone) {
+    struct Case {
+        const char* what;
+        double barTop;
+        bool above;
+    };
+    const double layerHeight = 400;
+    for (const Case& c : {Case{"room below", 100, false}, Case{"at the bottom edge", 352, true}}) {
+        SCOPED_TRACE(c.what);
+        const QRectF barInLayer(50, c.barTop, 377, 40);
+        const QRectF area = glassArea(barInLayer, layerHeight);
+        EXPECT_TRUE(area.contains(QRectF(QPointF(0, 0), barInLayer.size())));
+        for (Item item : items) {
+            if (!isTool(item))
+                continue;
+            const QSizeF size = tooltipSize(QString::fromUtf8(info(item).keyLetter));
+            const QPointF center =
+                tooltipCenter(layout().buttons[index(item)], barInLayer, size, layerHeight);
+            EXPECT_TRUE(
+                area.contains(QRectF(center - QPointF(size.width() / 2, size.height() / 2), size)))
+                << info(item).name;
+        }
+        // Nothing is blurred for the side no tooltip shows on.
+        if (c.above) {
+            EXPECT_LT(area.top(), -10);
+            EXPECT_DOUBLE_EQ(area.bottom(), barInLayer.height());
+        } else {
+            EXPECT_DOUBLE_EQ(area.top(), 0);
+            EXPECT_GT(area.bottom(), barInLayer.height() + 10);
+        }
     }
 }
 

@@ -464,4 +464,20 @@ TEST_F(SelectionToolbarTest, TheTooltipFlipsAboveTheBarWhereTheLayerEndsBelowIt)
     }
 }
 
+TEST_F(SelectionToolbarTest, TheGlassFollowsATooltipThatFlipsAfterTheLayerGotShorter) {
+    // Placed with room below, the glass covers the tooltips' side below the bar only.
+    layer.resize(800, 400);
+    createToolbar();
+    bar->move(100, 320);
+    // The layer ends closer under the bar without the bar moving: the next tooltip flips above
+    // and has glass behind it, not the texture's far edge wrapped round.
+    layer.resize(800, 360);
+    hover(Item::arrow);
+    scheduler.advance(200);
+    const QRectF tip = view()->underlay()->tooltipRect();
+    ASSERT_FALSE(tip.isEmpty());
+    ASSERT_LT(tip.bottom(), bar->geometry().top()) << "flipped above";
+    EXPECT_TRUE(view()->material().area.contains(tip.translated(-QPointF(bar->pos()))));
+}
+
 } // namespace
