@@ -50,7 +50,11 @@ void StatusBarController::dropMenu() {
 }
 
 QIcon StatusBarController::defaultIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/document.viewfinder.fill.svg"));
+    // By its theme name where the icon theme has it, so that panels draw it in their own
+    // colours; our drawing where Karvo is not installed.
+    static const QIcon icon =
+        QIcon::fromTheme(QStringLiteral(KARVO_APP_ID "-symbolic"),
+                         QIcon(QStringLiteral(":/icons/document.viewfinder.fill.svg")));
     return icon;
 }
 
