@@ -9,7 +9,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -154,8 +153,6 @@ TEST_F(SettingsSceneTest, TheFirstRunsWindowTellsHowToCaptureOnce) {
     EXPECT_GE(line->height(), line->heightForWidth(line->width()));
     EXPECT_EQ(w->width(), 450);
     EXPECT_GT(w->height(), 260);
-    if (const char* dir = std::getenv("KARVO_WIDGET_SHOT_DIR"))
-        w->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/first-run.png"));
 
     w->close();
     state.setShouldOpenSettings(true);
