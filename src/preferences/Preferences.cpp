@@ -83,11 +83,11 @@ QString defaultSaveFolder() {
 }
 
 QString makeDefaultSaveFolder() {
-    const QString screenshots = defaultSaveFolder();
+    QString screenshots = defaultSaveFolder();
     if (QDir().mkpath(screenshots) && QFileInfo(screenshots).isDir())
         return screenshots;
     // A file in its place, or a Pictures folder that cannot be written to.
-    const QString pictures = QFileInfo(screenshots).path();
+    QString pictures = QFileInfo(screenshots).path();
     if (QFileInfo(pictures).isDir())
         return pictures;
     return QDir::homePath();
