@@ -322,6 +322,14 @@
         <source>About</source>
         <translation>Über</translation>
     </message>
+    <message>
+        <source>To take a capture, choose Capture Image or Capture Text in Karvo&apos;s menu in the panel, or set shortcuts for them in the Shortcuts tab.</source>
+        <translation>Um eine Aufnahme zu machen, wählen Sie »Bild aufnehmen« oder »Text aufnehmen« im Menü von Karvo in der Kontrollleiste oder legen Sie dafür im Reiter »Tastenkürzel« Tastenkürzel fest.</translation>
+    </message>
+    <message>
+        <source>Karvo Settings</source>
+        <translation>Karvo-Einstellungen</translation>
+    </message>
 </context>
 <context>
     <name>karvo::Shortcut</name>

@@ -322,6 +322,14 @@
         <source>About</source>
         <translation>Acerca de</translation>
     </message>
+    <message>
+        <source>To take a capture, choose Capture Image or Capture Text in Karvo&apos;s menu in the panel, or set shortcuts for them in the Shortcuts tab.</source>
+        <translation>Para hacer una captura, elija «Capturar imagen» o «Capturar texto» en el menú de Karvo en el panel, o asígneles atajos en la pestaña «Atajos».</translation>
+    </message>
+    <message>
+        <source>Karvo Settings</source>
+        <translation>Configuración de Karvo</translation>
+    </message>
 </context>
 <context>
     <name>karvo::Shortcut</name>

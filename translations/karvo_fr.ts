@@ -322,6 +322,14 @@
         <source>About</source>
         <translation>À propos</translation>
     </message>
+    <message>
+        <source>To take a capture, choose Capture Image or Capture Text in Karvo&apos;s menu in the panel, or set shortcuts for them in the Shortcuts tab.</source>
+        <translation>Pour faire une capture, choisissez « Capturer une image » ou « Capturer du texte » dans le menu de Karvo du tableau de bord, ou définissez-leur des raccourcis dans l’onglet « Raccourcis ».</translation>
+    </message>
+    <message>
+        <source>Karvo Settings</source>
+        <translation>Paramètres de Karvo</translation>
+    </message>
 </context>
 <context>
     <name>karvo::Shortcut</name>

@@ -24,6 +24,10 @@ public:
     // The requests of the menu: the tab first, then the flag.
     void requestSettings(SettingsTab tab);
 
+    // The first run's settings window tells how to take a capture; the windows after it don't.
+    bool showsFirstRunLine() const { return showsFirstRunLine_; }
+    void setShowsFirstRunLine(bool on) { showsFirstRunLine_ = on; }
+
 Q_SIGNALS:
     void shouldOpenSettingsChanged(bool on);
     void selectedSettingsTabChanged(karvo::SettingsTab tab);
@@ -31,6 +35,7 @@ Q_SIGNALS:
 private:
     bool shouldOpenSettings_ = false;
     SettingsTab selectedSettingsTab_ = SettingsTab::general;
+    bool showsFirstRunLine_ = false;
 };
 
 } // namespace karvo

@@ -55,6 +55,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
@@ -222,6 +224,10 @@ struct Application::Services {
 };
 
 Application::Application() : services_(std::make_unique<Services>(this)) {
+    // Every window's icon, which the taskbar and the window switcher show: the icon theme's,
+    // else the artwork the package installs there.
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral(KARVO_APP_ID), QIcon(QStringLiteral(":/karvo/app/" KARVO_APP_ID ".svg"))));
     Services& s = *services_;
     CaptureEnvironment env;
     env.screens = &systemScreens();
@@ -254,6 +260,13 @@ Application::Application() : services_(std::make_unique<Services>(this)) {
         s.updateDialogs, systemScheduler(), [this] { return controller_->isCapturing(); },
         [this] { restart(); });
     appState_ = std::make_unique<AppState>();
+    // For the end-to-end tests, which see one title whichever tab is shown.
+    connect(appState_.get(), &AppState::shouldOpenSettingsChanged, this, [this](bool on) {
+        if (on)
+            trace("settings-tab", SettingsWindow::tabLabel(appState_->selectedSettingsTab()));
+    });
+    connect(appState_.get(), &AppState::selectedSettingsTabChanged, this,
+            [](SettingsTab tab) { trace("settings-tab", SettingsWindow::tabLabel(tab)); });
     settings_ = std::make_unique<SettingsScene>(
         *appState_, systemScheduler(), SettingsScene::qtDesktop([this](QWidget* w) {
             services_->activation.activate(static_cast<std::uint32_t>(w->winId()));
@@ -317,6 +330,7 @@ void Application::launch(const Command& initial) {
     // The tray and the shortcuts are up once start() returns; the notification server is
     // asked now, the settings window a moment later.
     requestNotificationPermission(services_->bus.connection());
+    appState_->setShowsFirstRunLine(isFirstRun(initial, services_->preferences));
     scheduleLaunchSettingsRequest(initial, systemScheduler(), this,
                                   [this] { requestSettingsWhenFree(); });
     if (initial.kind != Command::Kind::reopen)

@@ -1,5 +1,7 @@
 #include "app/Launch.h"
 
+#include "core/Log.h"
+
 namespace karvo {
 
 bool opensSettingsAtLaunch(const Command& initial) {
@@ -11,6 +13,15 @@ void scheduleLaunchSettingsRequest(const Command& initial, Scheduler& scheduler,
     if (!opensSettingsAtLaunch(initial))
         return;
     scheduler.singleShot(100, context, std::move(request));
+}
+
+bool isFirstRun(const Command& initial, Preferences& preferences) {
+    if (!opensSettingsAtLaunch(initial) || preferences.hasLaunchedBefore())
+        return false;
+    QString error;
+    if (!preferences.setHasLaunchedBefore(true, &error))
+        printLine(error);
+    return true;
 }
 
 } // namespace karvo

@@ -113,6 +113,8 @@ void SettingsScene::placeNewWindow() {
 
 void SettingsScene::windowClosed() {
     lastPosition_ = window_->pos();
+    state_.setShowsFirstRunLine(false); // said once
+
     // Deleted on the next turn of the event loop (WA_DeleteOnClose); what it held goes after.
     connect(window_, &QObject::destroyed, this, [this] {
         scheduler_.singleShot(0, this, [this] {

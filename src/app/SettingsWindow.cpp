@@ -1,6 +1,7 @@
 #include "app/SettingsWindow.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,6 +32,19 @@ SettingsWindow::SettingsWindow(AppState& state, const SettingsContent& content, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    if (state_.showsFirstRunLine()) {
+        firstRunLine_ = new QLabel(
+            tr("To take a capture, choose Capture Image or Capture Text in Karvo's menu in the "
+               "panel, or set shortcuts for them in the Shortcuts tab."),
+            this);
+        firstRunLine_->setObjectName(QStringLiteral("firstRun"));
+        firstRunLine_->setWordWrap(true);
+        firstRunLine_->setContentsMargins(16, 12, 16, 4);
+        // Wrapped at the tabs' least width, which a longer language may widen.
+        firstRunLine_->setFixedWidth(450);
+        firstRunLine_->setMinimumHeight(firstRunLine_->heightForWidth(450));
+        layout->addWidget(firstRunLine_);
+    }
     layout->addWidget(tabs_);
     for (SettingsTab tab : allTabs) {
         auto* page = new QWidget(tabs_);
@@ -39,6 +53,7 @@ SettingsWindow::SettingsWindow(AppState& state, const SettingsContent& content, 
     }
     // Wider where a language's words or a tab's commands need it, never cut.
     tabs_->setMinimumSize(450, 260);
+    setWindowTitle(tr("Karvo Settings"));
     if (content)
         content(page(SettingsTab::general), page(SettingsTab::shortcuts), page(SettingsTab::about));
     showTab(state_.selectedSettingsTab());
@@ -58,7 +73,6 @@ QWidget* SettingsWindow::page(SettingsTab tab) const {
 
 void SettingsWindow::showTab(SettingsTab tab) {
     tabs_->setCurrentIndex(static_cast<int>(tab));
-    setWindowTitle(tabLabel(tab));
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {

@@ -143,7 +143,7 @@ std::optional<QString> storedSaveFolderPath() {
 
 QString saveFolder(const std::optional<QString>& storedFolder, QString* problem) {
     if (!storedFolder)
-        return defaultSaveFolder();
+        return makeDefaultSaveFolder();
     if (storedFolder->isEmpty()) {
         if (problem)
             *problem = QStringLiteral("No save folder is set");

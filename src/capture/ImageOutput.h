@@ -55,8 +55,9 @@ QString screenshotFileName(const QDateTime& time = QDateTime::currentDateTime())
 // even an empty one. Anything else (a list, a size, an unreadable file) counts as none stored.
 std::optional<QString> storedSaveFolderPath();
 
-// The folder saves go to: the stored one used unchanged, else the default. Empty when the
-// stored one cannot be used (empty or relative: it would resolve against the working folder).
+// The folder saves go to: the stored one used unchanged, else the default one, made at its
+// first use (makeDefaultSaveFolder). Empty when the stored one cannot be used (empty or relative:
+// it would resolve against the working folder).
 QString saveFolder(const std::optional<QString>& storedFolder, QString* problem = nullptr);
 
 // `folder` joined with `fileName` (exactly one separator) as a file URL; invalid when the

@@ -9,12 +9,54 @@
 #include <QDrag>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace karvo {
+namespace {
+
+// Our drawing, named after the icon theme's symbolic icon wherever the theme has it. A panel
+// that reads the name draws the theme's icon in its own colours; trays that take pixels (XEmbed,
+// or a panel without the theme) get the drawing, which reads on light and dark panels alike,
+// where the symbolic icon's dark strokes would vanish on a dark one.
+class NamedDrawingEngine final : public QIconEngine {
+public:
+    NamedDrawingEngine(QIcon drawing, QString themeName)
+        : drawing_(std::move(drawing)), themeName_(std::move(themeName)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        drawing_.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawing_.pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return drawing_.pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return drawing_.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return drawing_.availableSizes(mode, state);
+    }
+    // Asked whenever the icon is handed to the tray: the theme may have it by then.
+    QString iconName() override { return QIcon::hasThemeIcon(themeName_) ? themeName_ : QString(); }
+    bool isNull() override { return drawing_.isNull(); }
+    QString key() const override { return QStringLiteral("karvo-named-drawing"); }
+    QIconEngine* clone() const override { return new NamedDrawingEngine(drawing_, themeName_); }
+
+private:
+    QIcon drawing_;
+    QString themeName_;
+};
+
+} // namespace
 
 bool storedShowInMenuBar() {
     const QVariant v = readSettingsFile(appSettingsPath()).value(QStringLiteral("showInMenuBar"));
@@ -50,7 +92,9 @@ void StatusBarController::dropMenu() {
 }
 
 QIcon StatusBarController::defaultIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/document.viewfinder.fill.svg"));
+    static const QIcon icon(
+        new NamedDrawingEngine(QIcon(QStringLiteral(":/icons/document.viewfinder.fill.svg")),
+                               QStringLiteral(KARVO_APP_ID "-symbolic")));
     return icon;
 }
 

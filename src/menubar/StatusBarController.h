@@ -71,6 +71,7 @@ public:
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
     QMenu* menu() const { return menu_.get(); }
     PreviewWindow* previewWindow() const { return preview_.get(); }
+    // The bundled drawing, named as the icon theme's symbolic icon where the theme has that.
     static QIcon defaultIcon();
 
     // A test's drag: given the drag's data, answers the action a drop target took.

@@ -76,10 +76,20 @@ Reading health(const QString& path) {
 } // namespace
 
 QString defaultSaveFolder() {
-    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    // Qt names ~/Downloads even where it was never made; saving there would only fail.
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
-        return downloads;
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        pictures = QDir::homePath() + QStringLiteral("/Pictures");
+    return QDir(pictures).filePath(QStringLiteral("Screenshots"));
+}
+
+QString makeDefaultSaveFolder() {
+    QString screenshots = defaultSaveFolder();
+    if (QDir().mkpath(screenshots) && QFileInfo(screenshots).isDir())
+        return screenshots;
+    // A file in its place, or a Pictures folder that cannot be written to.
+    QString pictures = QFileInfo(screenshots).path();
+    if (QFileInfo(pictures).isDir())
+        return pictures;
     return QDir::homePath();
 }
 
@@ -155,6 +165,10 @@ bool Preferences::showInMenuBar() const {
     return storedBool(stored(preferenceKey::showInMenuBar)).value_or(true);
 }
 
+bool Preferences::hasLaunchedBefore() const {
+    return storedBool(stored(preferenceKey::hasLaunchedBefore)).value_or(false);
+}
+
 bool Preferences::setSaveFolderPath(const QString& path, QString* error) {
     return store(preferenceKey::saveFolderPath, path, error);
 }
@@ -165,6 +179,10 @@ bool Preferences::setHighlightText(bool on, QString* error) {
 
 bool Preferences::setShowInMenuBar(bool on, QString* error) {
     return store(preferenceKey::showInMenuBar, on, error);
+}
+
+bool Preferences::setHasLaunchedBefore(bool on, QString* error) {
+    return store(preferenceKey::hasLaunchedBefore, on, error);
 }
 
 } // namespace karvo

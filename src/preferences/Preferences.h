@@ -14,10 +14,16 @@ namespace preferenceKey {
 inline const QString saveFolderPath = QStringLiteral("saveFolderPath");
 inline const QString highlightText = QStringLiteral("highlightText");
 inline const QString showInMenuBar = QStringLiteral("showInMenuBar");
+// Set once the first plain launch has shown the settings window with its first-run line.
+inline const QString hasLaunchedBefore = QStringLiteral("hasLaunchedBefore");
 } // namespace preferenceKey
 
-// The user's Downloads folder, or the home folder when there is none.
+// Where saves go when the user chose no folder: "Screenshots" in the XDG Pictures folder, as
+// the desktops keep theirs. It need not exist yet.
 QString defaultSaveFolder();
+// The default save folder, made when missing; the Pictures folder where it cannot be made,
+// and the home folder where there is no Pictures folder either.
+QString makeDefaultSaveFolder();
 
 // Typed access to the preferences in one settings file. Nothing here writes a default: every
 // reader returns its default when the key is absent or holds another type. When the file cannot
@@ -37,12 +43,14 @@ public:
     QString saveFolderPath() const;
     bool highlightText() const;
     bool showInMenuBar() const;
+    bool hasLaunchedBefore() const;
 
     // Store the value. False, with the reason in *error, when the file is malformed or cannot
     // be written; it is then left as it was.
     bool setSaveFolderPath(const QString& path, QString* error = nullptr);
     bool setHighlightText(bool on, QString* error = nullptr);
     bool setShowInMenuBar(bool on, QString* error = nullptr);
+    bool setHasLaunchedBefore(bool on, QString* error = nullptr);
 
 private:
     // The stored value, or an invalid QVariant when the key is absent or the file unusable.

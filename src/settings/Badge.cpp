@@ -8,7 +8,8 @@ namespace karvo {
 Badge::Badge(const QString& symbol, const QColor& color, QWidget* parent)
     : QWidget(parent), symbol_(symbol), color_(color) {
     setFixedSize(28, 28);
-    setAccessibleName(symbol);
+    // Drawing only: the row's label beside it says what the row is. Its symbol's file name
+    // would be read out as words.
 }
 
 void Badge::paintEvent(QPaintEvent*) {

@@ -144,6 +144,8 @@ void GeneralTab::refreshFolderButton() {
     const QString path = services_.preferences->saveFolderPath();
     saveFolder_->setText(folderTitle(path, saveFolder_->fontMetrics(), folderButtonTextWidth));
     saveFolder_->setToolTip(path);
+    // Read after the row's name, as the tooltip is shown.
+    saveFolder_->setAccessibleDescription(path);
 }
 
 } // namespace karvo

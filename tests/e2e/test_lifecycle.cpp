@@ -2,6 +2,8 @@
 // monitor, and none after a login start or a capture start.
 #include "harness/DesktopTest.h"
 
+#include <algorithm>
+
 namespace karvo::e2e {
 namespace {
 
@@ -9,7 +11,8 @@ class LifecycleTest : public DesktopTest {
 protected:
     // The settings window, managed or not.
     std::optional<xcb_window_t> settingsWindow() {
-        const auto w = findClientWindow([](const std::string& name) { return name == "General"; });
+        const auto w =
+            findClientWindow([](const std::string& name) { return name == "Karvo Settings"; });
         return w ? std::optional(w->id) : std::nullopt;
     }
     bool settingsShown(Millis timeout) {
@@ -17,13 +20,15 @@ protected:
     }
 };
 
-// Its 450 by 260 points in the monitor's pixels, centred on the monitor: its centre as far
-// from the monitor's as the window manager's frame and rounding at scale 2 make it.
-bool centredOn(const QRect& window, const ExpectedMonitor& m) {
+// Its 450 by 260 points in the monitor's pixels (taller on the first run, by the line above
+// the tabs), centred on the monitor: its centre as far from the monitor's as the window
+// manager's frame and rounding at scale 2 make it.
+bool centredOn(const QRect& window, const ExpectedMonitor& m, bool firstRun = false) {
     const QPoint d = window.center() - m.rect.center();
     const int slack = 30 * m.scale;
-    return window.size() == QSize(450, 260) * m.scale && std::abs(d.x()) <= slack &&
-           std::abs(d.y()) <= slack;
+    const bool sized = firstRun ? window.width() == 450 * m.scale && window.height() > 260 * m.scale
+                                : window.size() == QSize(450, 260) * m.scale;
+    return sized && std::abs(d.x()) <= slack && std::abs(d.y()) <= slack;
 }
 
 std::string describe(const QRect& r) {
@@ -40,14 +45,28 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
     ASSERT_TRUE(settingsShown(30s)) << describeWindows();
     const xcb_window_t window = *settingsWindow();
     EXPECT_FALSE(x().info(window)->overrideRedirect) << "the settings window is an ordinary window";
+    // The program's icon for the taskbar, as pixels of some size.
+    const std::vector<std::uint32_t> icon = x().valuesProperty(window, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+    EXPECT_GT(icon[0], 0u);
+    EXPECT_GT(icon[1], 0u);
+    // Read up to 1024 values: the first picture, or as much of it.
+    EXPECT_GE(icon.size(), std::min<std::size_t>(2u + std::size_t(icon[0]) * icon[1], 1024u));
     std::optional<QRect> placed;
+    // The first run: the line above the tabs makes it taller.
     EXPECT_TRUE(waitUntil(
         [&] {
             placed = x().rootGeometry(window);
-            return placed && centredOn(*placed, last);
+            return placed && centredOn(*placed, last, true);
         },
         30s))
         << (placed ? describe(*placed) : "gone");
+    if (placed) {
+        const QImage settled = settledGrab(*placed);
+        ASSERT_FALSE(settled.isNull()) << "the window never stood still";
+        ASSERT_NO_FATAL_FAILURE(savePicture(settled, KARVO_E2E_SETTINGS_SHOT_DIR,
+                                            GetParam().label() + "-first-run.png"));
+    }
 
     // Asked for again on the same monitor: it stays where it is, and stays one window.
     const RunResult reopen = karvo().run({});
@@ -66,7 +85,7 @@ TEST_P(LifecycleTest, APlainLaunchShowsTheSettingsOnThePointersMonitor) {
             EXPECT_TRUE(waitUntil(
                 [&] {
                     placed = x().rootGeometry(window);
-                    return placed && centredOn(*placed, *m);
+                    return placed && centredOn(*placed, *m, true);
                 },
                 30s))
                 << (placed ? describe(*placed) : "gone");

@@ -240,12 +240,13 @@ TEST_P(OutcomeTest, SavesNeverReplaceAFileAndTheNotificationRevealsEachOne) {
     std::set<std::string> bodies, uris;
     for (const auto& line : notified) {
         const auto f = fields(line);
-        ASSERT_GE(f.size(), 8u) << line;
+        ASSERT_GE(f.size(), 9u) << line;
         EXPECT_EQ(f[2], "Karvo");
         EXPECT_EQ(f[3], "Screenshot Saved");
         bodies.insert(f[4]);
         EXPECT_NE(f[5].find("SHOW_IN_FINDER,Show"), std::string::npos) << f[5];
         EXPECT_EQ(f[7], "app.karvo.Karvo");
+        EXPECT_EQ(f[8], "app.karvo.Karvo"); // app_icon: the themed application icon
     }
     EXPECT_EQ(bodies, ours);
     for (const auto& line : revealed) {
@@ -304,6 +305,33 @@ TEST_P(OutcomeTest, TheLastCopysPreviewAndToastAreNotInTheNextCapture) {
     }
     ASSERT_EQ(waitForOverlays(monitors().size()).size(), monitors().size());
     ASSERT_NO_FATAL_FAILURE(cancelCapture());
+}
+
+TEST_P(OutcomeTest, WithNoFolderChosenTheSaveGoesToScreenshotsInPicturesMadeForIt) {
+    // A fresh home: neither Pictures nor its Screenshots folder exists yet.
+    const std::filesystem::path shots =
+        std::filesystem::path(desktop().home()) / "Pictures" / "Screenshots";
+    ASSERT_FALSE(std::filesystem::exists(shots.parent_path()));
+    ASSERT_NO_FATAL_FAILURE(startNotificationServer(""));
+    ASSERT_NO_FATAL_FAILURE(startKarvo());
+
+    const ExpectedMonitor& m = monitors().front();
+    ASSERT_NO_FATAL_FAILURE(captureRegion("normal", regionOn(m, QSize(100, 80) * m.scale)));
+    ASSERT_TRUE(pressKey("ctrl+s"));
+    std::vector<std::string> saved;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            saved.clear();
+            if (!std::filesystem::is_directory(shots))
+                return false;
+            for (const auto& name : filesIn(shots.string()))
+                if (name.rfind("Karvo ", 0) == 0 && name.ends_with(".png"))
+                    saved.push_back(name);
+            return saved.size() == 1;
+        },
+        30s, 50ms))
+        << karvo().instanceOut();
+    EXPECT_TRUE(waitForNoOverlay());
 }
 
 TEST_P(OutcomeTest, UnwritableFolderFailsTheSaveAndPostsNothing) {

@@ -15,9 +15,7 @@ class SettingsTest : public TracedDesktopTest {
 protected:
     // The settings window, managed or not, whichever tab it shows.
     std::optional<ClientWindow> settingsWindow() {
-        return findClientWindow([](const std::string& name) {
-            return name == "General" || name == "Shortcuts" || name == "About";
-        });
+        return findClientWindow([](const std::string& name) { return name == "Karvo Settings"; });
     }
 
     // Opens the settings with a second `karvo` and waits until the window has the focus.
@@ -35,11 +33,17 @@ protected:
         return w ? w->id : 0;
     }
 
+    // The title names the program whichever tab is shown: the instance traces the tab.
     bool showsTab(const std::string& title) {
         return waitUntil(
             [&] {
-                const std::optional<ClientWindow> w = settingsWindow();
-                return w && w->name == title;
+                const std::string err = karvo().instanceErr();
+                const std::string mark = "karvo-trace: settings-tab ";
+                const size_t at = err.rfind(mark);
+                if (at == std::string::npos || !settingsWindow())
+                    return false;
+                const size_t from = at + mark.size();
+                return err.substr(from, err.find('\n', from) - from) == title;
             },
             30s);
     }

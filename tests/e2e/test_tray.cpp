@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 namespace karvo::e2e {
@@ -64,14 +66,22 @@ TEST_P(TrayTest, APanelReadsTheIconAndMenuAndStartsACaptureFromIt) {
         s.setValue(QStringLiteral("GlobalShortcuts_captureImage"),
                    QStringLiteral(R"({"carbonKeyCode":36,"carbonModifiers":256})"));
     }
+    // Installed as the package installs it, into the user's hicolor theme.
+    const std::string symbolic = desktop().home() + "/.local/share/icons/hicolor/symbolic/apps";
+    std::filesystem::create_directories(symbolic);
+    ASSERT_TRUE(
+        writeFile(symbolic + "/app.karvo.Karvo-symbolic.svg", readFile(KARVO_E2E_SYMBOLIC_ICON)));
     std::string error;
     ASSERT_TRUE(startWatcher({"--click", "Capture Image"}, &error)) << error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
 
     ASSERT_TRUE(waitForLine("clicked ")) << readFile(logPath()) << karvo().instanceErr();
     std::vector<std::string> lines = logLines();
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0].rfind("registered :", 0), 0u) << lines[0]; // Qt's own connection
+    // The theme's name, which a panel draws in its own colours; the pixmap beside it for hosts
+    // that cannot find it.
+    EXPECT_EQ(lines[2], "iconname app.karvo.Karvo-symbolic");
     EXPECT_TRUE(lines[1] == "icon 16x16" || lines[1] == "icon 22x22" || lines[1] == "icon 32x32" ||
                 lines[1] == "icon 64x64" || lines[1] == "icon 128x128")
         << lines[1];

@@ -11,14 +11,14 @@ bool FakeNotificationServer::registerOn(QDBusConnection bus, bool ownName) {
     return !ownName || bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
 }
 
-uint FakeNotificationServer::Notify(const QString& appName, uint, const QString&,
+uint FakeNotificationServer::Notify(const QString& appName, uint, const QString& appIcon,
                                     const QString& summary, const QString& body,
                                     const QStringList& actions, const QVariantMap& hints, int) {
     if (!failWith.isEmpty()) {
         sendErrorReply(QDBusError::Failed, failWith);
         return 0;
     }
-    received.push_back({nextId_, appName, summary, body, actions, hints});
+    received.push_back({nextId_, appName, appIcon, summary, body, actions, hints});
     if (onNotify)
         onNotify(received.back());
     return nextId_++;

@@ -14,6 +14,7 @@ namespace karvo::test {
 struct ReceivedNotification {
     uint id = 0;
     QString appName;
+    QString appIcon;
     QString summary;
     QString body;
     QStringList actions;

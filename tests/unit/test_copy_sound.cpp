@@ -12,8 +12,10 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace karvo;
 using karvo::test::CapturedLines;
@@ -189,6 +191,51 @@ TEST(SoundManagerTest, BundledSoundLoads) {
     if (!recorder.lines().isEmpty()) {
         EXPECT_FALSE(recorder.lines()[0].contains(QStringLiteral("neither WAV nor Ogg")));
     }
+}
+
+// What this process writes to standard error while it lives, read back at the end.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        if (file_.open())
+            ::dup2(file_.handle(), 2);
+    }
+    ~StandardErrorCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// Without a sound card (or server), plays fail quietly: the sound library's drivers print
+// nothing of their own, here or after a release and a new player.
+TEST(SoundManagerTest, PlaysPrintNothingOnStandardErrorWhereThereIsNoSound) {
+    const QTemporaryDir cache;
+    CapturedLines recorder;
+    SoundManager manager(QStringLiteral(":/karvo/sounds/copy.wav"),
+                         cache.filePath(QStringLiteral("app.karvo.Karvo")));
+    StandardErrorCapture err;
+    manager.playCopySound();
+    manager.playCopySound();
+    manager.releasePlayer();
+    manager.playCopySound();
+    EXPECT_EQ(err.text(), QByteArray());
+    manager.releasePlayer();
 }
 
 TEST(SoundManagerTest, ReleasingThePlayerUnloadsTheSoundSystemUntilTheNextPlay) {

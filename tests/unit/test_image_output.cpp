@@ -256,13 +256,84 @@ TEST(SaveLocationTest, StoredFolderOrDefaultJoinedWithTheName) {
     }
 }
 
-TEST(SaveLocationTest, DefaultFolderIsDownloadsWhenItExistsElseHome) {
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    ASSERT_FALSE(downloads.isEmpty());
-    QDir(downloads).removeRecursively();
-    EXPECT_EQ(defaultSaveFolder(), QDir::homePath());
-    ASSERT_TRUE(QDir().mkpath(downloads));
-    EXPECT_EQ(defaultSaveFolder(), downloads);
+// The default folder in a home of the row's making, with the XDG user folders as written.
+TEST(SaveLocationTest, DefaultFolderIsScreenshotsInPicturesMadeAtFirstUseElsePicturesElseHome) {
+    struct Row {
+        const char* name;
+        QByteArray userDirs;          // user-dirs.dirs; empty: none
+        std::vector<QString> files;   // regular files made first, relative to the home
+        std::vector<QString> folders; // folders made first
+        QString shown;                // defaultSaveFolder(), relative to the home
+        QString used;                 // makeDefaultSaveFolder()
+    };
+    const std::vector<Row> rows = {
+        {"nothing made yet",
+         {},
+         {},
+         {},
+         QStringLiteral("Pictures/Screenshots"),
+         QStringLiteral("Pictures/Screenshots")},
+        {"both there",
+         {},
+         {},
+         {QStringLiteral("Pictures/Screenshots")},
+         QStringLiteral("Pictures/Screenshots"),
+         QStringLiteral("Pictures/Screenshots")},
+        {"another Pictures folder",
+         "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+         {},
+         {},
+         QStringLiteral("Bilder/Screenshots"),
+         QStringLiteral("Bilder/Screenshots")},
+        {"a file named Screenshots",
+         {},
+         {QStringLiteral("Pictures/Screenshots")},
+         {},
+         QStringLiteral("Pictures/Screenshots"),
+         QStringLiteral("Pictures")},
+        {"a file named Pictures",
+         {},
+         {QStringLiteral("Pictures")},
+         {},
+         QStringLiteral("Pictures/Screenshots"),
+         QString()},
+    };
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    // Test mode never reads the user folders' file.
+    QStandardPaths::setTestModeEnabled(false);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        const QString config = home.filePath(QStringLiteral(".config"));
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        ASSERT_TRUE(QDir().mkpath(config));
+        if (!row.userDirs.isEmpty()) {
+            QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(row.userDirs);
+        }
+        for (const QString& f : row.files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(home.filePath(f)).path()));
+            QFile file(home.filePath(f));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        for (const QString& f : row.folders)
+            ASSERT_TRUE(QDir().mkpath(home.filePath(f)));
+
+        EXPECT_EQ(defaultSaveFolder(), home.filePath(row.shown));
+        // Naming it makes nothing: only a save does.
+        EXPECT_EQ(QFileInfo(home.filePath(row.shown)).isDir(), !row.folders.empty());
+        const QString used = row.used.isEmpty() ? home.path() : home.filePath(row.used);
+        EXPECT_EQ(makeDefaultSaveFolder(), used);
+        EXPECT_TRUE(QFileInfo(used).isDir());
+        EXPECT_EQ(saveFolder(std::nullopt), used);
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", savedHome);
+    qputenv("XDG_CONFIG_HOME", savedConfig);
 }
 
 TEST(SaveLocationTest, StoredPreferenceIsReadEvenWhenEmptyAndOnlyWhenAString) {

@@ -55,6 +55,7 @@ TEST_F(NotificationManagerTest, PostsTitleBodyShowActionAndHints) {
     ASSERT_EQ(server.received.size(), 1u);
     const ReceivedNotification& n = server.received[0];
     EXPECT_EQ(n.appName, QStringLiteral("Karvo"));
+    EXPECT_EQ(n.appIcon, QStringLiteral(KARVO_APP_ID)); // the themed icon, as the launcher's
     EXPECT_EQ(n.summary, QStringLiteral("Screenshot Saved"));
     EXPECT_EQ(n.body, kName);
     EXPECT_EQ(n.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Show"),

@@ -50,7 +50,7 @@ TEST_F(PreferencesTest, EachReaderSeesItsValueOrItsDefault) {
         bool highlight;
         bool menuBar;
     };
-    const QString downloads = defaultSaveFolder();
+    const QString screenshots = defaultSaveFolder();
     const std::vector<Row> rows = {
         {"empty file", "", std::nullopt, true, true},
         {"other keys only", "[General]\nother=1\n", std::nullopt, true, true},
@@ -80,7 +80,7 @@ TEST_F(PreferencesTest, EachReaderSeesItsValueOrItsDefault) {
         writeFile(row.file);
         const Preferences prefs(path);
         EXPECT_EQ(prefs.storedSaveFolderPath(), row.folder);
-        EXPECT_EQ(prefs.saveFolderPath(), row.folder.value_or(downloads));
+        EXPECT_EQ(prefs.saveFolderPath(), row.folder.value_or(screenshots));
         EXPECT_EQ(prefs.highlightText(), row.highlight);
         EXPECT_EQ(prefs.showInMenuBar(), row.menuBar);
     }

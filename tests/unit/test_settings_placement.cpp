@@ -2,7 +2,11 @@
 #include "app/AppState.h"
 #include "app/Launch.h"
 #include "app/SettingsPlacement.h"
+#include "core/Log.h"
 #include "support/ManualScheduler.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,55 @@ TEST(LaunchSettingsRequest, APlainLaunchAsksAfterATenthOfASecondOthersNever) {
         EXPECT_EQ(state.selectedSettingsTab(), SettingsTab::general);
         clock.advance(10000);
         EXPECT_EQ(requests, c == &plain ? 1 : 0);
+    }
+}
+
+// Only a plain launch counts: a capture or a login start shows no window to say it in.
+TEST(LaunchFirstRun, TheFirstPlainLaunchIsTheFirstRunAndOnlyIt) {
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("app.karvo.Karvo.conf"));
+    Preferences prefs(file);
+    EXPECT_FALSE(isFirstRun(parseCommandLine({"capture", "--mode", "text"}), prefs));
+    EXPECT_FALSE(isFirstRun(parseCommandLine({"--autostart"}), prefs));
+    EXPECT_FALSE(QFile::exists(file)) << "nothing stored before the first window";
+    EXPECT_TRUE(isFirstRun(Command{}, prefs));
+    EXPECT_TRUE(prefs.hasLaunchedBefore());
+    Preferences again(file);
+    EXPECT_FALSE(isFirstRun(Command{}, again));
+
+    struct Row {
+        const char* name;
+        QByteArray file;
+        bool first;
+    };
+    const std::vector<Row> rows = {
+        {"stored false", "[General]\nhasLaunchedBefore=false\n", true},
+        {"stored true", "[General]\nhasLaunchedBefore=true\n", false},
+        {"no Bool", "[General]\nhasLaunchedBefore=1\n", true},
+        // Unusable: the defaults, and the file left as the user wrote it.
+        {"malformed", "[General]\nhasLaunchedBefore\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = dir.filePath(QString::fromLatin1(row.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(row.file);
+        f.close();
+        QStringList lines;
+        setLineSink([&lines](const QString& l) { lines << l; });
+        Preferences at(path);
+        EXPECT_EQ(isFirstRun(Command{}, at), row.first);
+        setLineSink({});
+        if (QByteArray(row.name) == "malformed") {
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), row.file);
+            EXPECT_FALSE(lines.isEmpty());
+        } else {
+            EXPECT_TRUE(at.hasLaunchedBefore());
+            EXPECT_FALSE(isFirstRun(Command{}, at)) << "the next launch";
+            EXPECT_TRUE(lines.isEmpty());
+        }
     }
 }
 

@@ -3,6 +3,13 @@
 #include "menubar/StatusBarController.h"
 #include "menubar/StatusMenu.h"
 
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -77,6 +84,50 @@ TEST(StatusMenu, HintsForEveryKeyWithACharacterAndNoneWithout) {
     EXPECT_EQ(shortcutHint(Shortcut{27, carbon::option}),
               QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key_Minus)));
     EXPECT_TRUE(shortcutHint(std::nullopt).isEmpty());
+}
+
+// Whether the icon's pixels hold the light sheet of our drawing, which the theme's symbolic
+// icon (dark strokes only) has not.
+bool showsTheDrawing(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 200 && qGray(image.pixel(x, y)) > 220)
+                return true;
+    return false;
+}
+
+// The tray's icon names the theme's symbolic icon only where the theme has it, so that a
+// panel asks for nothing it cannot find; its pixels stay our drawing either way.
+TEST(TrayIcon, NamedAfterTheThemesSymbolicIconWhereInstalledDrawnAsOurs) {
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    const QTemporaryDir icons;
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const QIcon bare = StatusBarController::defaultIcon();
+    EXPECT_EQ(bare.name(), QString());
+    EXPECT_TRUE(showsTheDrawing(bare));
+
+    // Installed as the package installs it.
+    const QString apps = icons.filePath(QStringLiteral("hicolor/symbolic/apps"));
+    ASSERT_TRUE(QDir().mkpath(apps));
+    QFile index(icons.filePath(QStringLiteral("hicolor/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=symbolic/apps\n\n"
+                "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    index.close();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KARVO_SYMBOLIC_ICON),
+                            apps + QStringLiteral("/app.karvo.Karvo-symbolic.svg")));
+    QIcon::setThemeSearchPaths({icons.path()}); // read the folder again
+    const QIcon themed = StatusBarController::defaultIcon();
+    EXPECT_EQ(themed.name(), QStringLiteral("app.karvo.Karvo-symbolic"));
+    EXPECT_TRUE(showsTheDrawing(themed));
+    EXPECT_FALSE(showsTheDrawing(QIcon::fromTheme(themed.name())))
+        << "the theme's symbolic icon has no light sheet: the check would see no difference";
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
 }
 
 TEST(ShowInMenuBar, OnlyAStoredFalseHidesTheIcon) {

@@ -62,7 +62,8 @@ TEST_F(SettingsSceneTest, ARequestShowsTheWindowOnThePointersScreenAndIsServed) 
     SettingsWindow* w = scene->window();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
+    EXPECT_EQ(w->firstRunLine(), nullptr);
     EXPECT_EQ(w->tabs()->count(), 3);
     EXPECT_EQ(w->tabs()->tabText(2), QStringLiteral("About"));
     // On its screen and centred there before it is first shown: moved across monitors of
@@ -107,12 +108,13 @@ TEST_F(SettingsSceneTest, AboutSwitchesTheTabAndReopenKeepsIt) {
     state.requestSettings(SettingsTab::about);
     clock.advance(0);
     EXPECT_EQ(w->tabs()->currentIndex(), 2);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("About"));
+    // The program's name, whichever tab: the tab bar shows the tab.
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
 
     // The user picks a tab; closing and reopening shows it again.
     w->tabs()->setCurrentIndex(1);
     EXPECT_EQ(state.selectedSettingsTab(), SettingsTab::shortcuts);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Shortcuts"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
     w->close();
     state.setShouldOpenSettings(true);
     clock.advance(0);
@@ -120,11 +122,45 @@ TEST_F(SettingsSceneTest, AboutSwitchesTheTabAndReopenKeepsIt) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->tabs()->currentIndex(), 1);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Shortcuts"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
 
     state.requestSettings(SettingsTab::general);
     clock.advance(0);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("General"));
+    EXPECT_EQ(w->tabs()->currentIndex(), 0);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
+}
+
+// The first run's window tells how to take a capture, above the tabs and within their width;
+// it says so once: the next window has the tabs alone.
+TEST_F(SettingsSceneTest, TheFirstRunsWindowTellsHowToCaptureOnce) {
+    state.setShowsFirstRunLine(true);
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    SettingsWindow* w = scene->window();
+    ASSERT_NE(w, nullptr);
+    QLabel* line = w->firstRunLine();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().contains(QStringLiteral("menu in the panel")))
+        << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("Shortcuts tab")));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Karvo Settings"));
+    EXPECT_EQ(w->tabs()->count(), 3);
+    // Above the tabs, every line of it inside the window.
+    const QRect lineArea = line->geometry();
+    EXPECT_LE(lineArea.bottom(), w->tabs()->geometry().top());
+    EXPECT_LE(lineArea.right(), w->width());
+    EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+    EXPECT_EQ(w->width(), 450);
+    EXPECT_GT(w->height(), 260);
+
+    w->close();
+    state.setShouldOpenSettings(true);
+    clock.advance(0);
+    w = scene->window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->firstRunLine(), nullptr);
+    EXPECT_EQ(w->size(), QSize(450, 260));
 }
 
 // A closed window is destroyed with its content, and the memory handed back once it is gone;

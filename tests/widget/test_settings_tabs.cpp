@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -67,8 +69,6 @@ struct GeneralTabTest : ::testing::Test {
 
     void SetUp() override {
         setLineSink([this](const QString& l) { lines << l; });
-        // Qt names Downloads even where it does not exist; the default folder needs it made.
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
     }
     void TearDown() override { setLineSink({}); }
 
@@ -91,7 +91,8 @@ TEST_F(GeneralTabTest, FirstStartShowsTheDefaults) {
     EXPECT_TRUE(tab->highlightTextSwitch()->isChecked());
     EXPECT_FALSE(tab->launchAtLoginSwitch()->isChecked());
     EXPECT_TRUE(tab->automaticUpdatesSwitch()->isChecked());
-    EXPECT_EQ(tab->saveFolderButton()->text(), QStringLiteral("Downloads"));
+    // The default folder, named before the first save makes it.
+    EXPECT_EQ(tab->saveFolderButton()->text(), QStringLiteral("Screenshots"));
     // Showing the tab stored nothing.
     EXPECT_FALSE(QFile::exists(prefs.filePath()));
     // The badges, in order, in their colours.
@@ -419,6 +420,50 @@ TEST_F(RecorderTest, RefusesACombinationAnotherOfKarvosNamesHolds) {
     press(start, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, evdev1);
     EXPECT_FALSE(start->isRecording());
     EXPECT_EQ(shortcuts.shortcut(name), ctrlShift1);
+}
+
+// Every name and description a screen reader finds under `root`.
+QStringList accessibleTexts(QWidget* root) {
+    QStringList texts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+        if (!a)
+            return;
+        texts << a->text(QAccessible::Name) << a->text(QAccessible::Description);
+        for (int i = 0; i < a->childCount(); ++i)
+            walk(a->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(root));
+    return texts;
+}
+
+// The badges are drawings: their symbols' file names are no words to read out. A control
+// without words of its own is known by its row; the save folder's path is read after it.
+TEST_F(GeneralTabTest, ScreenReadersHearTheRowsNotTheSymbolsAndTheFolderButtonIsNamed) {
+    auto general = makeTab();
+    FakeShortcuts shortcuts;
+    ShortcutsTab keys(shortcuts);
+    keys.show();
+    for (QWidget* tab : {static_cast<QWidget*>(general.get()), static_cast<QWidget*>(&keys)}) {
+        const QStringList texts = accessibleTexts(tab);
+        for (Badge* badge : tab->findChildren<Badge*>()) {
+            SCOPED_TRACE(badge->symbol().toStdString());
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(badge);
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->text(QAccessible::Name), QString());
+            EXPECT_FALSE(texts.contains(badge->symbol()));
+        }
+    }
+    QAccessibleInterface* folder =
+        QAccessible::queryAccessibleInterface(general->saveFolderButton());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->role(), QAccessible::Button);
+    EXPECT_EQ(folder->text(QAccessible::Name), QStringLiteral("Screenshot save location"));
+    EXPECT_EQ(folder->text(QAccessible::Description), prefs.saveFolderPath());
+
+    chooser.answer = QStringLiteral("/data/shots");
+    QTest::mouseClick(general->saveFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(folder->text(QAccessible::Name), QStringLiteral("Screenshot save location"));
+    EXPECT_EQ(folder->text(QAccessible::Description), QStringLiteral("/data/shots"));
 }
 
 TEST(ShortcutsTabTest, ThreeRowsInOrderWithTheFooter) {

@@ -107,8 +107,9 @@ struct Settings {
     AppState state;
     std::unique_ptr<SettingsWindow> window;
 
-    explicit Settings(bool shortcutsAvailable = true) {
+    explicit Settings(bool shortcutsAvailable = true, bool firstRun = false) {
         shortcuts.available = shortcutsAvailable;
+        state.setShowsFirstRunLine(firstRun);
         window = std::make_unique<SettingsWindow>(
             state, [this](QWidget* general, QWidget* keys, QWidget* about) {
                 SettingsTabsServices s;
@@ -205,8 +206,9 @@ TEST_P(EveryLanguageTest, EachWindowHasRoomForItsWords) {
         ASSERT_TRUE(language.loaded()) << "no translation for " << GetParam();
     }
 
+    // The first run's window has its line above the tabs.
     for (const bool shortcutsAvailable : {true, false}) {
-        Settings settings(shortcutsAvailable);
+        Settings settings(shortcutsAvailable, !shortcutsAvailable);
         for (const SettingsTab tab :
              {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::about}) {
             settings.state.setSelectedSettingsTab(tab);
@@ -341,6 +343,7 @@ TEST(GermanSessionTest, MenusSettingsAndTooltipsAreGerman) {
     Settings settings;
     QTabWidget* tabs = settings.window->findChild<QTabWidget*>();
     ASSERT_TRUE(tabs);
+    EXPECT_EQ(settings.window->windowTitle(), QStringLiteral("Karvo-Einstellungen"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Allgemein"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Tastenkürzel"));
     QStringList labels;

@@ -10,11 +10,31 @@
 #include <QStringBuilder>
 
 #include <canberra.h>
+#include <dlfcn.h>
 
 namespace karvo {
 namespace {
 
 constexpr uint32_t kCopySoundId = 1;
+
+// ALSA's error reports go to stderr unless a handler takes them. On a machine without a sound
+// card its driver reports every failed open with lines of its configuration's evaluation,
+// while the failure itself reaches us as canberra's result. No ALSA headers needed: the
+// handler's signature is part of its stable interface.
+extern "C" void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Silences ALSA in this process when canberra's driver has loaded it; nothing otherwise.
+void silenceAlsa() {
+    void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&dropAlsaError);
+    // Only our own reference: the driver keeps it loaded as long as it needs it.
+    ::dlclose(alsa);
+}
 
 // The formats the event-sound readers take.
 bool isPlayableSound(const QByteArray& data) {
@@ -99,6 +119,9 @@ void SoundManager::setUp() {
                                      static_cast<const char*>(nullptr));
     if (rc == CA_SUCCESS)
         rc = ca_context_open(context);
+    // Each open loads the driver anew, and with it a libasound that has no handler.
+    if (rc == CA_SUCCESS)
+        silenceAlsa();
     if (rc != CA_SUCCESS) {
         if (context)
             ca_context_destroy(context);

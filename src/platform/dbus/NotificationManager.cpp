@@ -84,8 +84,10 @@ void NotificationManager::notifySaved(const QString& fileName, const QUrl& fileU
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    // The application icon by its theme name, as the launcher entry names it.
+    const QString appIcon = QStringLiteral(KARVO_APP_ID);
     // A server without the "actions" capability shows the notification and ignores them.
-    call << QStringLiteral("Karvo") << 0u << QString() << tr("Screenshot Saved") << fileName
+    call << QStringLiteral("Karvo") << 0u << appIcon << tr("Screenshot Saved") << fileName
          << QStringList{kDefaultAction, tr("Show"), show, tr("Show")} << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

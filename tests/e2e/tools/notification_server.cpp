@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     server.onNotify = [&](const ReceivedNotification& n) {
         write({QStringLiteral("notify"), QString::number(n.id), n.appName, n.summary, n.body,
                n.actions.join(u','), n.hints.value(QStringLiteral("image-path")).toString(),
-               n.hints.value(QStringLiteral("desktop-entry")).toString()});
+               n.hints.value(QStringLiteral("desktop-entry")).toString(), n.appIcon});
         if (invoke.isEmpty())
             return;
         const uint id = n.id;

@@ -4,6 +4,7 @@
 //
 //   registered <service> <CLOCK_REALTIME ns>
 //   icon <width>x<height>        (the largest of IconPixmap)
+//   iconname <name>              (IconName; "-" when empty)
 //   item <id> <label> <shortcut> (separators: "separator <id>"; shortcut "-" when none)
 //   clicked <label>
 //
@@ -141,6 +142,8 @@ private:
             arg.endArray();
         }
         log(QStringLiteral("icon %1x%2").arg(bestW).arg(bestH));
+        const QString iconName = property(service, path, "IconName").toString();
+        log(QStringLiteral("iconname ") + (iconName.isEmpty() ? QStringLiteral("-") : iconName));
 
         const QString menuPath = property(service, path, "Menu").value<QDBusObjectPath>().path();
         QDBusMessage m = QDBusMessage::createMethodCall(service, menuPath,
