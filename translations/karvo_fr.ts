@@ -102,7 +102,7 @@
     </message>
     <message>
         <source>To open the settings window again, start Karvo from your application launcher: the running Karvo opens it.</source>
-        <translation>Pour rouvrir la fenêtre des paramètres, lancez Karvo depuis votre lanceur d’applications : le Karvo déjà lancé l’ouvrira.</translation>
+        <translation>Pour rouvrir la fenêtre des paramètres, lancez Karvo depuis votre lanceur d’applications&#xa0;: le Karvo déjà lancé l’ouvrira.</translation>
     </message>
     <message>
         <source>OK</source>
@@ -282,7 +282,7 @@
     </message>
     <message>
         <source>Click &quot;Open System Settings&quot; below</source>
-        <translation>Cliquez ci-dessous sur « Ouvrir les paramètres du système »</translation>
+        <translation>Cliquez ci-dessous sur «&#xa0;Ouvrir les paramètres du système&#xa0;»</translation>
     </message>
     <message>
         <source>Find Karvo in the list and enable it</source>
@@ -324,7 +324,7 @@
     </message>
     <message>
         <source>To take a capture, choose Capture Image or Capture Text in Karvo&apos;s menu in the panel, or set shortcuts for them in the Shortcuts tab.</source>
-        <translation>Pour faire une capture, choisissez « Capturer une image » ou « Capturer du texte » dans le menu de Karvo du tableau de bord, ou définissez-leur des raccourcis dans l’onglet « Raccourcis ».</translation>
+        <translation>Pour faire une capture, choisissez «&#xa0;Capturer une image&#xa0;» ou «&#xa0;Capturer du texte&#xa0;» dans le menu de Karvo du tableau de bord, ou définissez-leur des raccourcis dans l’onglet «&#xa0;Raccourcis&#xa0;».</translation>
     </message>
     <message>
         <source>Karvo Settings</source>
@@ -389,7 +389,7 @@
     </message>
     <message>
         <source>Used by %1</source>
-        <translation>Utilisé par « %1 »</translation>
+        <translation>Utilisé par «&#xa0;%1&#xa0;»</translation>
     </message>
     <message>
         <source>Add Ctrl, Alt, Shift or Super</source>
@@ -404,7 +404,7 @@
     </message>
     <message>
         <source>This desktop does not let applications set global shortcuts: add each command as a custom shortcut in the desktop&apos;s keyboard settings</source>
-        <translation>Ce bureau ne permet pas aux applications de définir des raccourcis globaux : ajoutez chaque commande comme raccourci personnalisé dans les paramètres du clavier du bureau</translation>
+        <translation>Ce bureau ne permet pas aux applications de définir des raccourcis globaux&#xa0;: ajoutez chaque commande comme raccourci personnalisé dans les paramètres du clavier du bureau</translation>
     </message>
 </context>
 <context>
@@ -570,7 +570,7 @@
     </message>
     <message>
         <source>You’re up to date!</source>
-        <translation>Karvo est à jour !</translation>
+        <translation>Karvo est à jour&#xa0;!</translation>
     </message>
     <message>
         <source>Karvo %1 is the newest version available.</source>
@@ -578,11 +578,11 @@
     </message>
     <message>
         <source>A new version of Karvo is available!</source>
-        <translation>Une nouvelle version de Karvo est disponible !</translation>
+        <translation>Une nouvelle version de Karvo est disponible&#xa0;!</translation>
     </message>
     <message>
         <source>Karvo %1 is available; you have %2. Would you like to install it now?</source>
-        <translation>Karvo %1 est disponible ; vous avez la version %2. Voulez-vous l’installer maintenant ?</translation>
+        <translation>Karvo %1 est disponible&#xa0;; vous avez la version %2. Voulez-vous l’installer maintenant&#xa0;?</translation>
     </message>
     <message>
         <source>Install</source>
@@ -610,7 +610,7 @@
     </message>
     <message>
         <source>Restart Karvo now to use the new version?</source>
-        <translation>Redémarrer Karvo maintenant pour utiliser la nouvelle version ?</translation>
+        <translation>Redémarrer Karvo maintenant pour utiliser la nouvelle version&#xa0;?</translation>
     </message>
     <message>
         <source>Restart</source>
@@ -625,15 +625,15 @@
     <name>karvo::update::SelfUpdater</name>
     <message>
         <source>The update server sent Karvo to an address that is not secure (%1), so Karvo refused the update; try again later.</source>
-        <translation>Le serveur de mises à jour a renvoyé Karvo vers une adresse non sécurisée (%1), Karvo a donc refusé la mise à jour ; réessayez plus tard.</translation>
+        <translation>Le serveur de mises à jour a renvoyé Karvo vers une adresse non sécurisée (%1), Karvo a donc refusé la mise à jour&#xa0;; réessayez plus tard.</translation>
     </message>
     <message>
         <source>The update feed is larger than %1 MB, so Karvo refused it; try again later.</source>
-        <translation>Le flux de mises à jour dépasse %1 Mo, Karvo l’a donc refusé ; réessayez plus tard.</translation>
+        <translation>Le flux de mises à jour dépasse %1 Mo, Karvo l’a donc refusé&#xa0;; réessayez plus tard.</translation>
     </message>
     <message>
         <source>The update address of this build is not secure (%1): Karvo only updates over HTTPS.</source>
-        <translation>L’adresse de mise à jour de cette version n’est pas sécurisée (%1) : Karvo ne se met à jour qu’en HTTPS.</translation>
+        <translation>L’adresse de mise à jour de cette version n’est pas sécurisée (%1)&#xa0;: Karvo ne se met à jour qu’en HTTPS.</translation>
     </message>
     <message>
         <source>This build of Karvo has no release key, so it cannot verify updates.</source>
@@ -641,15 +641,15 @@
     </message>
     <message>
         <source>The update server %1 did not send the update feed within %2 seconds; check the network connection and try again later.</source>
-        <translation>Le serveur de mises à jour %1 n’a pas envoyé le flux en %2 secondes ; vérifiez la connexion réseau et réessayez plus tard.</translation>
+        <translation>Le serveur de mises à jour %1 n’a pas envoyé le flux en %2 secondes&#xa0;; vérifiez la connexion réseau et réessayez plus tard.</translation>
     </message>
     <message>
         <source>Karvo refused the update feed because %1; check for updates again later.</source>
-        <translation>Karvo a refusé le flux de mises à jour (%1) ; recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>Karvo a refusé le flux de mises à jour (%1)&#xa0;; recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>The update feed expired on %1, so Karvo did not trust it; if this computer&apos;s date is right, check for updates again later.</source>
-        <translation>Le flux de mises à jour a expiré le %1, Karvo ne lui a donc pas fait confiance ; si la date de cet ordinateur est juste, recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>Le flux de mises à jour a expiré le %1, Karvo ne lui a donc pas fait confiance&#xa0;; si la date de cet ordinateur est juste, recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>The update feed names a download that is not secure (%1), so Karvo refused it.</source>
@@ -657,7 +657,7 @@
     </message>
     <message>
         <source>The update feed&apos;s version &quot;%1&quot; is not a version number, so Karvo refused it.</source>
-        <translation>La version « %1 » du flux de mises à jour n’est pas un numéro de version, Karvo l’a donc refusé.</translation>
+        <translation>La version «&#xa0;%1&#xa0;» du flux de mises à jour n’est pas un numéro de version, Karvo l’a donc refusé.</translation>
     </message>
     <message>
         <source>The update feed offers version %1, older than this one (%2), so Karvo refused it.</source>
@@ -665,19 +665,19 @@
     </message>
     <message>
         <source>The download folder %1 is not a private folder of this user, so Karvo downloaded nothing; remove it and check for updates again.</source>
-        <translation>Le dossier de téléchargement %1 n’est pas un dossier privé de cet utilisateur, Karvo n’a donc rien téléchargé ; supprimez-le et recherchez de nouveau les mises à jour.</translation>
+        <translation>Le dossier de téléchargement %1 n’est pas un dossier privé de cet utilisateur, Karvo n’a donc rien téléchargé&#xa0;; supprimez-le et recherchez de nouveau les mises à jour.</translation>
     </message>
     <message>
         <source>The download from %1 was not complete after %2 minutes; check the network connection and try again later.</source>
-        <translation>Le téléchargement depuis %1 n’était pas terminé au bout de %2 minutes ; vérifiez la connexion réseau et réessayez plus tard.</translation>
+        <translation>Le téléchargement depuis %1 n’était pas terminé au bout de %2 minutes&#xa0;; vérifiez la connexion réseau et réessayez plus tard.</translation>
     </message>
     <message>
         <source>The download is larger than the signed feed says (%1 bytes), so Karvo refused it; check for updates again later.</source>
-        <translation>Le téléchargement dépasse la taille indiquée par le flux signé (%1 octets), Karvo l’a donc refusé ; recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>Le téléchargement dépasse la taille indiquée par le flux signé (%1 octets), Karvo l’a donc refusé&#xa0;; recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>The download from %1 stopped after %2 of %3 bytes (%4); check the network connection and try again later.</source>
-        <translation>Le téléchargement depuis %1 s’est arrêté après %2 octets sur %3 (%4) ; vérifiez la connexion réseau et réessayez plus tard.</translation>
+        <translation>Le téléchargement depuis %1 s’est arrêté après %2 octets sur %3 (%4)&#xa0;; vérifiez la connexion réseau et réessayez plus tard.</translation>
     </message>
     <message>
         <source>the server sent nothing more</source>
@@ -685,23 +685,23 @@
     </message>
     <message>
         <source>The download ended after %1 of %2 bytes, so Karvo refused it; check for updates again later.</source>
-        <translation>Le téléchargement s’est terminé après %1 octets sur %2, Karvo l’a donc refusé ; recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>Le téléchargement s’est terminé après %1 octets sur %2, Karvo l’a donc refusé&#xa0;; recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>The downloaded update does not match the signed feed (%1), so Karvo refused it; check for updates again later.</source>
-        <translation>La mise à jour téléchargée ne correspond pas au flux signé (%1), Karvo l’a donc refusée ; recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>La mise à jour téléchargée ne correspond pas au flux signé (%1), Karvo l’a donc refusée&#xa0;; recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>Karvo could not run tar to unpack the update (%1); install tar and check for updates again.</source>
-        <translation>Karvo n’a pas pu lancer tar pour décompresser la mise à jour (%1) ; installez tar et recherchez de nouveau les mises à jour.</translation>
+        <translation>Karvo n’a pas pu lancer tar pour décompresser la mise à jour (%1)&#xa0;; installez tar et recherchez de nouveau les mises à jour.</translation>
     </message>
     <message>
         <source>Unpacking the update took over two minutes and was stopped; Karvo was left as it was, so check for updates again later.</source>
-        <translation>La décompression de la mise à jour a duré plus de deux minutes et a été arrêtée ; Karvo n’a pas été modifié, recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>La décompression de la mise à jour a duré plus de deux minutes et a été arrêtée&#xa0;; Karvo n’a pas été modifié, recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>The update cannot be installed because %1; Karvo was left as it was.</source>
-        <translation>La mise à jour ne peut pas être installée (%1) ; Karvo n’a pas été modifié.</translation>
+        <translation>La mise à jour ne peut pas être installée (%1)&#xa0;; Karvo n’a pas été modifié.</translation>
     </message>
     <message>
         <source>an earlier update has not ended (restart Karvo to end it)</source>
@@ -721,39 +721,39 @@
     </message>
     <message>
         <source>Karvo %1 could not be installed (%2); the previous files were put back, so check for updates again later.</source>
-        <translation>Karvo %1 n’a pas pu être installé (%2) ; les fichiers précédents ont été remis en place, recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>Karvo %1 n’a pas pu être installé (%2)&#xa0;; les fichiers précédents ont été remis en place, recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
     <message>
         <source>Karvo %1 could not be installed (%2) and not every previous file could be put back yet; restart Karvo to finish putting them back.</source>
-        <translation>Karvo %1 n’a pas pu être installé (%2) et tous les fichiers précédents n’ont pas encore pu être remis en place ; redémarrez Karvo pour terminer.</translation>
+        <translation>Karvo %1 n’a pas pu être installé (%2) et tous les fichiers précédents n’ont pas encore pu être remis en place&#xa0;; redémarrez Karvo pour terminer.</translation>
     </message>
     <message>
         <source>There is not enough free space in %1 for the update; free some space and check for updates again.</source>
-        <translation>Il n’y a pas assez d’espace libre dans %1 pour la mise à jour ; libérez de l’espace et recherchez de nouveau les mises à jour.</translation>
+        <translation>Il n’y a pas assez d’espace libre dans %1 pour la mise à jour&#xa0;; libérez de l’espace et recherchez de nouveau les mises à jour.</translation>
     </message>
     <message>
         <source>The secure connection to %1 failed (%2), so Karvo refused the update; check that this computer&apos;s date is right and try again.</source>
-        <translation>La connexion sécurisée à %1 a échoué (%2), Karvo a donc refusé la mise à jour ; vérifiez que la date de cet ordinateur est juste et réessayez.</translation>
+        <translation>La connexion sécurisée à %1 a échoué (%2), Karvo a donc refusé la mise à jour&#xa0;; vérifiez que la date de cet ordinateur est juste et réessayez.</translation>
     </message>
     <message>
         <source>The update server sent Karvo to an address that is not secure, so Karvo refused the update; try again later.</source>
-        <translation>Le serveur de mises à jour a renvoyé Karvo vers une adresse non sécurisée, Karvo a donc refusé la mise à jour ; réessayez plus tard.</translation>
+        <translation>Le serveur de mises à jour a renvoyé Karvo vers une adresse non sécurisée, Karvo a donc refusé la mise à jour&#xa0;; réessayez plus tard.</translation>
     </message>
     <message>
         <source>The update server %1 did not answer; check the network connection and try again later.</source>
-        <translation>Le serveur de mises à jour %1 n’a pas répondu ; vérifiez la connexion réseau et réessayez plus tard.</translation>
+        <translation>Le serveur de mises à jour %1 n’a pas répondu&#xa0;; vérifiez la connexion réseau et réessayez plus tard.</translation>
     </message>
     <message>
         <source>Karvo could not reach the update server %1 (%2); check the network connection and try again later.</source>
-        <translation>Karvo n’a pas pu joindre le serveur de mises à jour %1 (%2) ; vérifiez la connexion réseau et réessayez plus tard.</translation>
+        <translation>Karvo n’a pas pu joindre le serveur de mises à jour %1 (%2)&#xa0;; vérifiez la connexion réseau et réessayez plus tard.</translation>
     </message>
     <message>
         <source>The update server answered %1 for %2; try again later.</source>
-        <translation>Le serveur de mises à jour a répondu %1 pour %2 ; réessayez plus tard.</translation>
+        <translation>Le serveur de mises à jour a répondu %1 pour %2&#xa0;; réessayez plus tard.</translation>
     </message>
     <message>
         <source>Karvo could not save the update in %1 (%2); check that the folder can be written and try again.</source>
-        <translation>Karvo n’a pas pu enregistrer la mise à jour dans %1 (%2) ; vérifiez que le dossier est accessible en écriture et réessayez.</translation>
+        <translation>Karvo n’a pas pu enregistrer la mise à jour dans %1 (%2)&#xa0;; vérifiez que le dossier est accessible en écriture et réessayez.</translation>
     </message>
     <message>
         <source>tar stopped without saying why</source>
@@ -761,7 +761,7 @@
     </message>
     <message>
         <source>The update could not be unpacked (%1); Karvo was left as it was, so check for updates again later.</source>
-        <translation>La mise à jour n’a pas pu être décompressée (%1) ; Karvo n’a pas été modifié, recherchez de nouveau les mises à jour plus tard.</translation>
+        <translation>La mise à jour n’a pas pu être décompressée (%1)&#xa0;; Karvo n’a pas été modifié, recherchez de nouveau les mises à jour plus tard.</translation>
     </message>
 </context>
 </TS>
