@@ -85,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     const std::optional<Feed> again = parseFeed(serializeFeed(*feed), &error);
     if (!again || again->version != feed->version || again->build != feed->build ||
-        again->releaseNotes != feed->releaseNotes || again->url != feed->url ||
+        again->releaseNotes != feed->releaseNotes ||
+        // The address, not QUrl's ==, which tells a fragment read from %23 from one read from #.
+        again->url.toString(QUrl::FullyEncoded) != feed->url.toString(QUrl::FullyEncoded) ||
         again->size != feed->size || again->sha256 != feed->sha256)
         std::abort();
     checkArchive(*feed, rest);
