@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of exporting an annotated full-screen selection, and of one annotation drag step on a
 // 3840 x 2160 pixel overlay (1920 x 1080 points at scale 2) with 50 annotations present.
 #include "editor/AnnotationColors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one annotation drag step on the selection editor of a 3840x2160 overlay at scale 2
 // (1920x1080 points), on Qt's offscreen platform, with 50 annotations on the selection: the
 // motion event and the repaint of what the annotation covered before and after (a string of

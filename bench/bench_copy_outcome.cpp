@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a copy does after the key press: crop the frozen display and offer it on the clipboard
 // as PNG (72 dpi times the scale). The clipboard here only keeps the bytes, as Qt's does; the
 // X selection ownership itself is one request. Sizes of the whole display, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Repaint cost of the selection editor on a 3840x2160 overlay at scale 2 (1920x1080 points),
 // on Qt's offscreen platform: one full repaint of the view, one full repaint while the veil
 // fades in (it blends instead of copying), and one step of a selection drag, which repaints

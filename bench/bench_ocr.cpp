@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text recognition quality and speed on screen-like layouts of real Debian text (the files in
 // ocr-corpus/, taken from this system's documentation, a man page, a C header, a changelog and
 // the package list). Every image is rendered here with Qt in DejaVu fonts, so the ground truth

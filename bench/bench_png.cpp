@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PNG encoder on screen-like images beside Qt's own writer. Images are generated: text
 // (an editor: antialiased glyph strokes on flat grounds), photo (an image viewer: smooth colour
 // fields with grain), mixed (a desktop: wallpaper, windows with text, a web page with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture preview after a copy of a 3840x2160 screen, on the main thread: handing the copy
 // to the preview (its pictures made, the image let go), and the start of a drag of it (the drag
 // file written from the copy's PNG). A drag target answers at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the settings window as the program does (a request to the settings scene): to the
 // first paint of its General tab, and what the process keeps once the window is closed again.
 //   bench_settings_window            (offscreen unless DISPLAY names an X server)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floating toolbar on a 3840x2160 overlay at scale 2 (1920x1080 points), on Qt's offscreen
 // platform: building and placing it with its glass (the blur of the frozen pixels behind it
 // included), one frame of a hover change (the button and its tooltip repainted), and a

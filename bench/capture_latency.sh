@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Capture latency and memory of the real karvo binary on private X servers.
 #
 #   bench/capture_latency.sh [BUILD_DIR] [RUNS]

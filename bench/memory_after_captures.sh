@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Memory of the resident instance around captures, on a private 3840x2160 Xvfb and session bus
 # with the tests' StatusNotifierWatcher standing in for a panel (the tray icon shown):
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the resident instance keeps of its settings window once the window is closed, on a
 # private Xvfb and session bus:
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Launch of the resident instance with its tray icon, on a private Xvfb and session bus with
 # the tests' StatusNotifierWatcher standing in for a panel:
 #

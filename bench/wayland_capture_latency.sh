@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Capture latency of the real karvo binary in a Wayland session: sway on its headless
 # backend with one 3840x2160 output, software rendering.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (scripts/package.sh deb); CPack packs what `cmake --install` installs.
 include(GNUInstallDirs)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One place for warnings and strict Qt defines; every target goes through karvo_target().
 function(karvo_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow

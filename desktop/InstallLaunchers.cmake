@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs at install time (see CMakeLists.txt): writes the .desktop file and the D-Bus service for
 # the prefix being installed to, and puts the zsh completion where that prefix's zsh looks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: renders the application icon's SVG into the PNG sizes of the icon theme.
 // Usage: render_icon <icon.svg> <output folder> <name> <size>...
 // writes <output folder>/<size>x<size>/apps/<name>.png for each size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The member check of an unpacked update. The input describes a tree, one member per
 // record: a kind byte (folder, file, symbolic link, FIFO, hard link), a path under the staging
 // folder, and for a link its target. The harness makes it (never through a link it made), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a client writes to the instance socket: the framing of the request line, then the
 // request. Whatever the bytes, a request is understood or refused, and one understood means
 // the same when sent again in its wire form.

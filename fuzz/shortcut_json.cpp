@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three shortcut entries of the settings file, one a line of the input. Whatever they
 // hold, what is grabbed is a key with a position, a modifier (or an F-key) and no unknown bit,
 // no two names share one, and every entry that is not used says why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `karvo text --from-file` over the bytes of an image file: decoding (with the orientation the
 // file gives), the screen preprocessing and line layout, the words and the printed output. The
 // recognizer is a stub that reads a line of letters off the pixels it gets: the real engine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release feed and its signature. The first byte picks how the rest is signed: even, by
 // the fuzzer's own release key, so that the parser sees every feed; odd, the next 64 bytes
 // are the signature, which must then not verify. A feed that reads writes back as itself, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a translation in translations/ is stale or incomplete: lupdate, run over src/ into
 # a copy with the options of the karvo_app_lupdate target (src/app/CMakeLists.txt), must leave
 # each file as it is (no string missing, none left over), and no message may be unfinished.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Karvo needs on Debian 12 (or Ubuntu), only
 # what is missing. Runs apt-get as root, through sudo otherwise.
 set -euo pipefail

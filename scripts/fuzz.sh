@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets of fuzz/ with clang into build-fuzz/ (or $KARVO_FUZZ_BUILD_DIR) and
 # runs each from its seed corpus for a bounded time with a fixed seed: any crash, sanitizer
 # finding, leak or time-out fails. A finding is left in <build>/findings/<target>/ to reproduce

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Karvo's packages into dist/ (or $KARVO_DIST_DIR), from a release build in
 # build-package/ (or $KARVO_PACKAGE_BUILD_DIR) that both kinds share:
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Karvo the ways a user can and checks each result: `cmake --install` into a staging
 # root and into a plain prefix (files, validators, man page, completions, D-Bus activation of a
 # desktop action), the Debian package (contents, lintian, unpacked binary) and the release

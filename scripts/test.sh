@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then runs every gate, in order, stopping at the first that fails:
 #   format   the format check (the cheapest failure, before anything is built)
 #   shell    shellcheck -S warning over the shell scripts of scripts/, bench/ and .ci/

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs clang-tidy with the checks of .clang-tidy over the project's own sources, as the build
 # compiles them, prints every finding once and their count per folder and per check. Exits 1
 # when there are findings. scripts/test.sh runs it as a gate.

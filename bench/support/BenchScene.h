@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the editor and toolbar benches share: a frozen 3840x2160 screen shown at scale 2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times a capture request from outside: watches the root window for the MapNotify of the first
 // "Karvo Capture" window, and prints the milliseconds from the request to that map.
 //

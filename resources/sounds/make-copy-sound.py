@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes copy.wav, Karvo's copy sound: two short rising sine blips with soft edges."""
 import math
 import struct

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Annotations drawn with the real pointer on a normal capture reach the clipboard burnt into
 // the selection: their colour where they were drawn, the frozen screen everywhere else.
 // An annotation taken back with Ctrl+Z leaves nothing behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `karvo capture` on real X servers, observed from outside: the windows and pixels the server
 // has, the focus, the frozen images the instance dumps, the exit codes.
 

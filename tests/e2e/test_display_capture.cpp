@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the instance freezes an X screen when the server is not the usual one: other depths,
 // shared memory it cannot use, its own X connection killed or refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resident instance when its X server goes away, as at every logout: it ends with status 1
 // on its own, never through a signal (a crash report at the next login).
 

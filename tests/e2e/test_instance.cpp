@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single instance between processes and users: first starts at the same moment, a flood
 // of idle connections, runtime folders that cannot hold the socket, another user's plants in
 // a shared folder, and the signals a session ends with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up on real X servers: the settings window after a plain launch, on the pointer's
 // monitor, and none after a login start or a capture start.
 #include "harness/DesktopTest.h"

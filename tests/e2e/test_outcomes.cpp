@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a capture leaves behind on real X servers: the PNG other programs paste from the
 // clipboard, the files written by a save, and the notification that reveals them.
 

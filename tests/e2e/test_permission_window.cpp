@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The permission panel under a real window manager: a dialog sized to its content that offers
 // neither minimise nor maximise, with its picture kept for a person to look at (written to
 // KARVO_E2E_PERMISSION_SHOT_DIR).

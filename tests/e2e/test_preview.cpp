@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture preview on a real X server: after an image copy the preview window shows at the
 // lower right; dragged onto a drop target (a Qt window of the tests) it delivers the PNG file,
 // whose pixels are the copy's; the file goes 2 s later; a click opens the menu. Pictures of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screenshots of the application's store listing, taken from the real overlay on a real X
 // server: a drawn-out region, then the same region with annotations. They are written to the
 // folder the release step publishes (KARVO_E2E_SCREENSHOT_DIR).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window on real X servers: opened by a second `karvo`, driven with real keys
 // (xdotool), its shortcut recorders taking combinations that work at once, and a picture of
 // each tab kept in the build tree (KARVO_E2E_SETTINGS_SHOT_DIR) for a person to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global shortcuts on real X servers: recorded in the settings file, pressed and released with
 // xdotool (XTEST), observed through the instance's trace lines and the overlays it maps.
 #include "harness/DesktopTest.h"

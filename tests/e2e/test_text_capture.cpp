@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text on a real X server: copy-text mode puts the words of a window on the clipboard, and
 // the editor lays them out as boxes that a drag picks in reading order.
 

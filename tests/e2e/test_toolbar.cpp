@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floating toolbar with the real pointer on real X servers: tools, palette, copy and close
 // clicked with xdotool, the resting labels' contrast on screen, and pictures of the bar over
 // light and dark screens at scales 1 and 2 for a person to look at (written to

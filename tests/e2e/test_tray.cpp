@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon as a panel sees it: a StatusNotifierWatcher of the test on the desktop's
 // session bus receives the item's registration, reads its icon and its menu over
 // com.canonical.dbusmenu, and clicks "Capture Image".

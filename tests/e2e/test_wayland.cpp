@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Karvo in a Wayland session: sway on its headless backend, observed from outside through
 // the frozen images the instance dumps, the compositor's own output, the clipboard and
 // Karvo's messages.

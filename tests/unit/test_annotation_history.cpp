@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the annotation editing: each gesture one step taken back and made again
 // exactly, gestures that change nothing leaving no step, the redo steps dropped by a new
 // change, the selection kept on its annotation, and the bound on the steps kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CrossCursor.h"
 #include "core/Log.h"
 #include "platform/canberra/SoundManager.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drag file: its name, its private folder and its atomic replacement.
 #include "menubar/DragFile.h"
 

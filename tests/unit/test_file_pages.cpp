@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file pages a closed window leaves mapped: which mappings grew, and the kernel taking
 // them back.
 #include "platform/FilePages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glass's pixel work: the block average, the box blur and the frosted result's size.
 #include "toolbar/GlassMaterial.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Launch at login as an XDG autostart entry: where a link at the entry's place leads, which
 // entries the desktop runs, and how the entry names the program it starts.
 #include "core/Log.h"

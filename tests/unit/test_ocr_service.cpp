@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Log.h"
 #include "text/EngineOCRService.h"
 #include "text/tesseract/TesseractEngine.h"

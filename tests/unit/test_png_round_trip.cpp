@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random images through the encoder and back through libpng, pixel for pixel: every pixel
 // format the encoder takes, every vector level, every compression level and thread count.
 #include "png/PngEncoder.h"

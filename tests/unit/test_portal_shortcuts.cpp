@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global-shortcuts portal client against a stand-in portal on a private bus: what it
 // binds, which signals start a capture, and what a recorded combination changes.
 

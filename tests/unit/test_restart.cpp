@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over after an update: the program now at the instance's path starts as at a login,
 // once nobody listens any more, and the old instance ends; when it cannot start, the old one
 // stays and listens again.

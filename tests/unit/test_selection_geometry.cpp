@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection's grip zones, resize arithmetic, size label and toolbar placement, all in view
 // points (origin lower left, y up).
 #include "editor/SelectionGeometry.h"

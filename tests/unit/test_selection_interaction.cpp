@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection's states under the pointer without a window: the first drag, the discard of a
 // small one, the resize by a grip, and what each event reports.
 #include "core/Geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #if KARVO_SELF_UPDATE
 
 #include "core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the settings window goes, and when the launch asks for it.
 #include "app/AppState.h"
 #include "app/Launch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The global-shortcut library: the stored form, the key and modifier maps, and keeping the
 // grabs in step with the store.
 #include "core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instance's private folder, its lock and its request socket, on real files and sockets
 // in a temporary folder. Between users and processes: tests/e2e/test_instance.cpp.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray menu's entries and the key hints it takes from the recorded shortcuts.
 #include "core/Settings.h"
 #include "menubar/StatusBarController.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `karvo text --from-file` as scripts run it: the real binary, in a process of its own.
 #include "support/QtPrinters.h"
 #include "support/TextFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recognizer as the program uses it: a module loaded at the first recognition.
 #include "core/Log.h"
 #include "text/EngineOCRService.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar's label contrast as plain functions: WCAG luminance and contrast, the ink a
 // glass needs, the scheme chosen from the backdrop, and where the tooltip goes.
 #include "toolbar/Backdrop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar's timing curves: the damped spring against its closed form's landmarks, the
 // Bézier easings, and a value animated on the manual clock.
 #include "support/ManualScheduler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The partial repaint of an annotation redraws only its cover rectangles: every pixel that
 // drawing paints must lie inside them, or a drag leaves stale strokes behind.
 #include "editor/Annotation.h"

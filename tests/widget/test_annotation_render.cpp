@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel checks of annotation drawing and of the exported image.
 #include "editor/Annotation.h"
 #include "editor/AnnotationColors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Annotations on the selection editor, driven by real Qt mouse and key events on an offscreen
 // view at scale 2: drawing by drag, clamping to the selection, picking the topmost, moving
 // versus reshaping, the text box, colours, Delete, the export on copy, and repaints that leave

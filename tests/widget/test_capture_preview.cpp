@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture preview on Qt's offscreen platform with a manual clock: the thumbnail, the
 // preview window's click and drag, the drag file and the revert.
 #include "core/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The permission panel: one at a time, its keys, the state its close button leaves, its size
 // and the kind of window it asks for.
 #include "app/PermissionWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floating toolbar driven by real mouse events on a manual clock: the host's flags and
 // callbacks, the colour pick, the tooltip, the palette and the press rules.
 #include "support/ToolbarTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolbar's pixels, read from the shown layer: the active capsule and the hover circle,
 // the selected swatch's ring, the tooltip's place, and the glass made from the pixels behind.
 #include "support/ToolbarTestSupport.h"

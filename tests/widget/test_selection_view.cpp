@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection editor driven by real Qt mouse and key events on an offscreen view: making,
 // discarding, finalizing and resizing the selection, the keys, the toolbar placeholder, cursors and
 // the fades on a manual clock.

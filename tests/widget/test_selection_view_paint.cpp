@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the selection editor paints, rendered into images at scale 2 and read back: the frozen
 // image one to one, the veil, the border per mode, the corner marks and the size label.
 #include "core/Geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Partial repaints of the selection editor in a real backing store at scale 2, as on the
 // overlay of a scale-2 screen: a drag step repaints a thin band only, and what the partial
 // repaints leave in the window is always what a full repaint draws.

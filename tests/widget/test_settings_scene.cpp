@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings scene on Qt's offscreen platform: requests through AppState open, switch and
 // place the one settings window.
 #include "app/SettingsScene.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Log.h"
 #include "preferences/Preferences.h"
 #include "settings/AboutTab.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word overlay driven by real Qt mouse events over a parent that stands for the editor:
 // picking in reading order, what goes on to the editor, hover and cursors, and its drawing.
 #include "preferences/Preferences.h"

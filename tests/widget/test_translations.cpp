@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translations as a user of each language meets them: a German session shows German menus,
 // settings and tooltips (Qt's own buttons too), and in every language each window still has
 // the room its words need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/WlrScreencopyCapturer.h"
 
 #include "wlr-screencopy-unstable-v1-client-protocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release side of the update feed: key pairs, writing and signing the feed, and checking
 // it as the updater does.
 //   karvo-feed keygen <secret key file> <public key file>

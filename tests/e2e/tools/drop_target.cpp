@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview tests' drop target: a window that accepts dropped files, as a file manager or
 // a chat does. For each drop it copies the file it was given into the output folder and logs
 // "drop <copy> <mime types>"; "ready" on stdout once the window is on screen, "over" once a

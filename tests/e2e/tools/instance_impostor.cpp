@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another user's stand-in for the instance: listens on the socket path it is given, answers
 // "ok" to every line as the instance would, and appends the line to the log file, so that a
 // test can tell whether a request went where it must not. Says "ready" on descriptor 3 once

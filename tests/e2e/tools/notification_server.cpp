@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end tests' notification server and file manager on the desktop's session bus.
 // Writes one line per Notify and ShowItems to the log file, prints "ready" on stdout once it
 // owns its names, and with --invoke <action> answers every notification as a user would, by

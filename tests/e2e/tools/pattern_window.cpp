@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end tests' own desktop: paints the known pattern on the root window (so every
 // monitor shows known pixels), then opens a normal, managed window with a second pattern on
 // the last monitor and a dock panel along the top of the first, gives the window the focus and

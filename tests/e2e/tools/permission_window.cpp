@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The permission panel as Karvo shows it, on the test desktop: its X window id
 // ("window ID") and then "ready" once it is shown; "open" when its button asks for the
 // settings. It runs until it is killed or the X server goes away.

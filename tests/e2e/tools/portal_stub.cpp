@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A screenshot portal that refuses every request, as a desktop does when the user denied
 // the permission: owns org.freedesktop.portal.Desktop on the session bus and answers each
 // Screenshot request with Response 2. Writes a line to descriptor 3 once the name is ours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Known text on the test desktop: a borderless window at a given place showing the given
 // lines in DejaVu Sans, drawn in the monitor's device pixels (`--scale`). Once it is on
 // screen it prints the root-pixel centre of each word ("word TEXT X Y"), its own frame

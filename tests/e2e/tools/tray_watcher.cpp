@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end-to-end tests' tray host: a StatusNotifierWatcher (with a host registered) on the
 // desktop's session bus. When an item registers it reads the item as a panel would, its icon
 // and its com.canonical.dbusmenu layout, and writes one line per fact to the log file:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the compositor shows on one output, written to a PNG file:
 //   e2e_wayland_grab OUTPUT FILE
 // Through wlroots' screen copy with Karvo's own client of it, so a test needs no other

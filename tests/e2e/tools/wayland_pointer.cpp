@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pointer device for the headless compositor, which has none.
 //   e2e_wayland_pointer                     holds a pointer until ended, so that the seat has
 //                                           one; writes a line to descriptor 3 once it exists

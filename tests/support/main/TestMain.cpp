@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry point: a QApplication on the offscreen platform, with HOME and the XDG folders
 // in a fresh temporary directory so no test reads or writes the user's files.
 #include "app/EngineThreads.h"

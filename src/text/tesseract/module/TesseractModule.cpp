@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry points of the recognition module, the only symbols it exports.
 #include "text/TextEngineModule.h"
 #include "text/tesseract/TesseractEngine.h"
