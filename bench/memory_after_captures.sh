@@ -33,16 +33,7 @@ require_programs Xvfb dbus-daemon xdotool
 WORK=$(mktemp -d /tmp/karvo-memory-bench-XXXXXX)
 trap 'cleanup; rm -rf "$WORK"' EXIT
 
-mkfifo "$WORK/displayfd"
-Xvfb -screen 0 3840x2160x24 -nolisten tcp -noreset -displayfd 3 3>"$WORK/displayfd" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-read -r -t 15 n <"$WORK/displayfd"
-export DISPLAY=:$n
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=4 4>"$WORK/bus.pid")
-PIDS+=("$(cat "$WORK/bus.pid")")
-export HOME=$WORK/home XDG_RUNTIME_DIR=$WORK/run XDG_CONFIG_HOME=$WORK/home/.config
-mkdir -p "$HOME/.config" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+start_xvfb_session 3840x2160
 SOCKET=$XDG_RUNTIME_DIR/app.karvo.Karvo.socket
 "$MAPWATCH" --wallpaper
 "$WATCHER" --log "$WORK/watcher.log" >"$WORK/watcher.out" 2>&1 &

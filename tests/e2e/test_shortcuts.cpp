@@ -185,11 +185,9 @@ TEST_P(ShortcutTest, ARecordedCombinationDoesNothingDuringACapture) {
     const QImage pasted = QImage::fromData(QByteArray::fromStdString(*png), "PNG")
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(pasted.size(), expected.size());
-    long differing = 0;
-    for (int y = 0; y < pasted.height(); ++y)
-        for (int x = 0; x < pasted.width(); ++x)
-            differing += (pasted.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
-    EXPECT_EQ(differing, 0) << "an arrow was drawn, or the copy came from Ctrl+Alt+C";
+    const ImageDiff diff = compareRgb(expected, pasted);
+    EXPECT_EQ(diff.differing, 0) << "an arrow was drawn, or the copy came from Ctrl+Alt+C: "
+                                 << diff.describe();
     EXPECT_EQ(traced("shortcut-capture"), 0) << "a shortcut started a capture";
 }
 
