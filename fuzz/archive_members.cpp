@@ -113,15 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // What the check has to find, seen without Qt.
     bool onlyFilesAndFolders = true;
-    for (auto it = fs::recursive_directory_iterator(staging); it != fs::end(it); ++it) {
-        const fs::file_type t = it->symlink_status().type();
+    // The calls that take an error code: a link in the way (a loop, say) must not throw here.
+    for (auto it = fs::recursive_directory_iterator(staging, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+        const fs::file_type t = it->symlink_status(ec).type();
         const QByteArray name = QByteArray::fromStdString(it->path().filename().string());
         onlyFilesAndFolders &= t == fs::file_type::regular || t == fs::file_type::directory;
         // A name that Qt cannot name is refused as well: the installer could not copy it.
         onlyFilesAndFolders &= QFile::encodeName(QFile::decodeName(name)) == name;
     }
     const bool hasProgram =
-        fs::symlink_status(staging / "bin" / "karvo").type() == fs::file_type::regular;
+        fs::symlink_status(staging / "bin" / "karvo", ec).type() == fs::file_type::regular;
     QString error;
     const bool accepted =
         karvo::update::checkUnpackedMembers(QString::fromStdString(staging.string()), &error);
