@@ -165,6 +165,12 @@ TEST_P(TrayTest, AfterTheSessionBusRestartsEverythingIsOnTheNewBus) {
     ASSERT_TRUE(startWatcher({}, &error)) << error;
     ASSERT_TRUE(karvo().startInstance(&error)) << error;
     ASSERT_TRUE(waitForLine("registered")) << readFile(logPath()) << karvo().instanceErr();
+    // Running, not only listening: as its event loop starts, Qt asks the bus a question that
+    // is never answered when the bus goes away under it, and the instance would answer no
+    // request after that. A forwarded request comes back once the loop runs (a loaded machine
+    // may take longer than one forwarder's patience to get there).
+    ASSERT_TRUE(waitUntil([&] { return karvo().run({"--autostart"}).exitCode == 0; }, 60s))
+        << karvo().instanceErr();
 
     // What a launcher's activation starts; the new bus reads it as it starts.
     const std::string services = desktop().home() + "/.local/share/dbus-1";
