@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QBuffer file(&bytes);
     file.open(QIODevice::ReadOnly);
     QImageReader reader(&file);
+    // A picture of many megapixels only takes time (the layout passes over every pixel, here
+    // twice and instrumented): the decoders and the text path are what this target is for.
+    if (const QSize s = reader.size(); s.isValid() && qint64{s.width()} * s.height() > 4'000'000)
+        return 0;
     for (const bool json : {false, true}) {
         file.seek(0);
         QImageReader again(&file);
