@@ -143,7 +143,9 @@ QString GeneralTab::folderTitle(const QString& path, const QFontMetrics& metrics
 
 void GeneralTab::refreshFolderButton() {
     const QString path = services_.preferences->saveFolderPath();
-    saveFolder_->setText(folderTitle(path, saveFolder_->fontMetrics(), folderButtonTextWidth));
+    // Doubled, or the button takes "&" for the mark of a key.
+    saveFolder_->setText(folderTitle(path, saveFolder_->fontMetrics(), folderButtonTextWidth)
+                             .replace(QLatin1Char('&'), QStringLiteral("&&")));
     saveFolder_->setToolTip(path);
     // Read after the row's name, as the tooltip is shown.
     saveFolder_->setAccessibleDescription(path);

@@ -206,6 +206,18 @@ TEST_F(GeneralTabTest, AFolderNameWithLineBreaksKeepsTheButtonOneLineHigh) {
     EXPECT_EQ(button->toolTip(), folder);
 }
 
+// A button takes "&" for the mark of its key: "R&D" read "RD" and took Alt+D.
+TEST_F(GeneralTabTest, AFolderNameWithAnAmpersandShowsItAndTakesNoKey) {
+    auto tab = makeTab();
+    const QString folder = QStringLiteral("/home/u/R&D");
+    ASSERT_TRUE(prefs.setSaveFolderPath(folder));
+    chooser.answer = folder;
+    QTest::mouseClick(tab->saveFolderButton(), Qt::LeftButton);
+    const QPushButton* button = tab->saveFolderButton();
+    EXPECT_EQ(button->text(), QStringLiteral("R&&D"));
+    EXPECT_TRUE(button->shortcut().isEmpty()) << button->shortcut().toString().toStdString();
+}
+
 // An entry the desktop switched off shows off; switching on makes it run again.
 TEST_F(GeneralTabTest, AnEntryTheDesktopSwitchedOffShowsOffAndSwitchingOnEnablesIt) {
     for (const QByteArray key : {"X-GNOME-Autostart-enabled=false\n", "Hidden=true\n"}) {
