@@ -105,12 +105,7 @@ std::vector<ReservedKey> recordedCombinations(const GlobalShortcuts& shortcuts) 
         const std::optional<KeyCombination> c = s ? combinationOf(*s) : std::nullopt;
         if (!c)
             continue;
-        Qt::KeyboardModifiers held;
-        held.setFlag(Qt::ShiftModifier, c->modifiers & shiftModifier);
-        held.setFlag(Qt::ControlModifier, c->modifiers & ctrlModifier);
-        held.setFlag(Qt::AltModifier, c->modifiers & altModifier);
-        held.setFlag(Qt::MetaModifier, c->modifiers & superModifier);
-        keys.push_back({c->evdevCode, held});
+        keys.push_back({c->evdevCode, qtModifiersOf(c->modifiers)});
     }
     return keys;
 }

@@ -18,19 +18,6 @@ bool isModifierKey(int key) {
            key == Qt::Key_AltGr || key == Qt::Key_Hyper_L || key == Qt::Key_Hyper_R;
 }
 
-std::uint32_t keyModifiersOf(Qt::KeyboardModifiers m) {
-    std::uint32_t bits = 0;
-    if (m & Qt::ShiftModifier)
-        bits |= shiftModifier;
-    if (m & Qt::ControlModifier)
-        bits |= ctrlModifier;
-    if (m & Qt::AltModifier)
-        bits |= altModifier;
-    if (m & Qt::MetaModifier)
-        bits |= superModifier;
-    return bits;
-}
-
 } // namespace
 
 ShortcutRecorder::ShortcutRecorder(GlobalShortcuts& shortcuts, QString name, QWidget* parent)

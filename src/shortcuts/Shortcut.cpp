@@ -121,4 +121,26 @@ std::optional<QString> shortcutRefusal(const Shortcut& shortcut) {
     return std::nullopt;
 }
 
+std::uint32_t keyModifiersOf(Qt::KeyboardModifiers modifiers) {
+    std::uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= shiftModifier;
+    if (modifiers & Qt::ControlModifier)
+        bits |= ctrlModifier;
+    if (modifiers & Qt::AltModifier)
+        bits |= altModifier;
+    if (modifiers & Qt::MetaModifier)
+        bits |= superModifier;
+    return bits;
+}
+
+Qt::KeyboardModifiers qtModifiersOf(std::uint32_t keyModifiers) {
+    Qt::KeyboardModifiers held;
+    held.setFlag(Qt::ShiftModifier, (keyModifiers & shiftModifier) != 0);
+    held.setFlag(Qt::ControlModifier, (keyModifiers & ctrlModifier) != 0);
+    held.setFlag(Qt::AltModifier, (keyModifiers & altModifier) != 0);
+    held.setFlag(Qt::MetaModifier, (keyModifiers & superModifier) != 0);
+    return held;
+}
+
 } // namespace karvo

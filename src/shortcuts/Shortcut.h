@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,9 @@ std::optional<Shortcut> shortcutFromJson(const QString& json);
 
 std::uint32_t keyModifiers(std::uint32_t carbonModifiers);
 std::uint32_t carbonModifiers(std::uint32_t keyModifiers);
+// KeyModifier bits from Qt's modifiers of a key event, and back.
+std::uint32_t keyModifiersOf(Qt::KeyboardModifiers modifiers);
+Qt::KeyboardModifiers qtModifiersOf(std::uint32_t keyModifiers);
 
 // A label for the log: "Ctrl+Shift+A", from the key's ANSI name.
 QString shortcutLabel(const Shortcut& shortcut);
